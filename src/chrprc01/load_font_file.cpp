@@ -1,0 +1,59 @@
+// LoadFontFile: start-up's reading of the user-defined glyphs from DAT\MNT.DAT.
+#include <string>
+
+#include "chrprc01/chrprc01.h"
+#include "platform/number_text.h"
+#include "platform/services.h"
+
+namespace qz::chrprc01 {
+namespace {
+
+constexpr int kFontFileNumber = 1;
+constexpr std::string_view kFontFileName = "MNT.DAT";
+
+// Closes the file when a run-time error leaves the loop, so that the error report
+// finds file 1 free again.
+class OpenFile {
+ public:
+  OpenFile(int number, std::string_view dosPath) : number_(number) {
+    rt::OpenForInput(number_, dosPath);
+  }
+  ~OpenFile() {
+    if (open_) {
+      try {
+        rt::CloseFile(number_);
+      } catch (...) {
+      }
+    }
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  void close() {
+    open_ = false;
+    rt::CloseFile(number_);
+  }
+
+ private:
+  int number_;
+  bool open_ = true;
+};
+
+}  // namespace
+
+void LoadFontFile() {
+  std::string dir = rt::Environment("DAT");
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+
+  OpenFile file(kFontFileNumber, dir + std::string(kFontFileName));
+  while (!rt::AtEndOfFile(kFontFileNumber)) {
+    // The pairing runs over items, not lines: an odd item count ends in error 62.
+    const std::string codeText = rt::InputItem(kFontFileNumber);
+    const std::string patternText = rt::InputItem(kFontFileNumber);
+    const std::int16_t code = rt::NearestInt16(rt::HexFromText(codeText));
+    DefineGaiji(code, patternText);
+  }
+  file.close();
+}
+
+}  // namespace qz::chrprc01

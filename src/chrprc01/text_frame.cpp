@@ -1,0 +1,67 @@
+// DrawTextFrame and FillTextColour: boxes and colours made of text attribute bits,
+// written straight into the attribute memory.
+#include <cstdint>
+
+#include "chrprc01/chrprc01.h"
+#include "platform/display_ports.h"
+#include "platform/services.h"
+#include "platform/text_plane.h"
+
+namespace qz::chrprc01 {
+namespace {
+
+namespace port = platform::port;
+namespace mode = platform::mode;
+
+constexpr int kAttributeSegment = 0xA200;
+constexpr int kUnderline = platform::attr::kUnderline;
+constexpr int kVerticalLine = platform::attr::kVerticalLine;
+constexpr int kColourBits = platform::attr::kColourMask;
+constexpr int kColourShift = 5;
+
+constexpr bool OnScreen(int row, int column) {
+  return row >= 1 && row <= platform::kTextRows && column >= 1 &&
+         column <= platform::kTextColumns;
+}
+
+constexpr int CellOffset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
+
+// Marks are only ever added. A cell off the screen (the row above row 1) has no
+// attribute byte of its own, so it is left alone rather than written elsewhere.
+void SetBits(int row, int column, int bits) {
+  if (!OnScreen(row, column)) return;
+  const int offset = CellOffset(row, column);
+  rt::PokeByte(offset, rt::PeekByte(offset) | bits);
+}
+
+}  // namespace
+
+void DrawTextFrame(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
+                   const std::int16_t& col2) {
+  rt::SelectSegment(kAttributeSegment);
+
+  for (int c = col1; c <= col2 - 1; ++c) SetBits(row1 - 1, c, kUnderline);
+
+  rt::PortOut(port::kMode, mode::kVerticalLine);
+  for (int r = row1; r <= row2; ++r) SetBits(r, col1, kVerticalLine);
+
+  rt::PortOut(port::kMode, mode::kVerticalLine);
+  for (int r = row1; r <= row2; ++r) SetBits(r, col2, kVerticalLine);
+
+  for (int c = col1; c <= col2 - 1; ++c) SetBits(row2, c, kUnderline);
+}
+
+void FillTextColour(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
+                    const std::int16_t& col2, const std::int16_t& colour) {
+  rt::SelectSegment(kAttributeSegment);
+  const int colourBits = (colour << kColourShift) & kColourBits;
+  for (int r = row1; r <= row2; ++r) {
+    for (int c = col1; c <= col2; ++c) {
+      if (!OnScreen(r, c)) continue;
+      const int offset = CellOffset(r, c);
+      rt::PokeByte(offset, (rt::PeekByte(offset) & ~kColourBits & 0xFF) | colourBits);
+    }
+  }
+}
+
+}  // namespace qz::chrprc01

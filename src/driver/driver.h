@@ -1,0 +1,22 @@
+// The presentation driver: start-up, the slide cycle, the pause prompt and the quit
+// dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz::driver {
+
+// The program's entry: start-up, the slide cycle and the end.
+void Main();
+
+void PausePrompt();
+void QuitDialog();
+
+// Start-up's rules, on their own for the tests.
+void FillPictureTables();
+std::int16_t DelayFactorFrom(std::string_view commandLine);
+std::string DateLabelFrom(std::string_view date);
+
+}  // namespace qz::driver

@@ -1,0 +1,114 @@
+// The host's entry: options, the machine and its front end, then the program.
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <sys/time.h>
+#include <vector>
+
+#include "driver/driver.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/program_exit.h"
+#include "platform/runtime.h"
+#include "platform/script.h"
+#if QZ_HAVE_WINDOW
+#include "platform/window/window_host.h"
+#endif
+
+namespace {
+
+using namespace qz::platform;
+
+// The host's local date and time of day, as the machine's clock starts.
+void LocalNow(CivilDate& date, double& secondsOfDay) {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm local{};
+  const std::time_t t = tv.tv_sec;
+  localtime_r(&t, &local);
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6;
+}
+
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the script " + path.string());
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ParseScript(text);
+}
+
+int Run(const HostOptions& options) {
+  RunSettings settings;
+  LocalNow(settings.startDate, settings.startClock);
+  if (options.date) settings.startDate = *options.date;
+  if (options.time) settings.startClock = *options.time;
+  settings.commandLine = options.commandLine;
+  settings.dumpDir = options.dump;
+  settings.wavPath = options.wav;
+  settings.volume = options.volume;
+  settings.autoplay = options.autoplay;
+  settings.passes = options.passes;
+  settings.endWhenScriptUsedUp = options.headless;
+  if (options.script) {
+    try {
+      settings.script = LoadScript(*options.script);
+    } catch (const ScriptError& e) {
+      std::cerr << "qzpresent: " << options.script->string() << ": " << e.what() << '\n';
+      return kStatusUsage;
+    } catch (const std::exception& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      return kStatusUsage;
+    }
+  }
+
+  // The colour order is fixed once at start: NECCOLOR present, whatever its value.
+  const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
+  Machine machine(order, !options.noMouse);
+
+  std::unique_ptr<Host> host;
+  if (options.headless) {
+    host = std::make_unique<HeadlessHost>();
+  } else {
+#if QZ_HAVE_WINDOW
+    try {
+      host = std::make_unique<WindowHost>(machine, options);
+    } catch (const std::exception& e) {
+      std::cerr << "qzpresent: " << e.what() << "\nqzpresent: use --headless to run without a window\n";
+      return kStatusFailure;
+    }
+#else
+    std::cerr << "qzpresent: this build has no window; use --headless\n";
+    return kStatusFailure;
+#endif
+  }
+
+  Runtime runtime(machine, *host, std::move(settings));
+  return runtime.run(qz::driver::Main);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  HostOptions options;
+  try {
+    options = ParseHostOptions(args);
+  } catch (const OptionError& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n' << UsageText();
+    return kStatusUsage;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return kStatusOk;
+  }
+  if (options.version) {
+    std::cout << "qzpresent " << QZ_VERSION << '\n';
+    return kStatusOk;
+  }
+  return Run(options);
+}

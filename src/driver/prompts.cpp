@@ -1,0 +1,130 @@
+// The pause prompt and the quit dialog on text row 25: the only places where the
+// presentation reads the keyboard and the mouse.
+#include <cstdint>
+#include <string>
+
+#include "driver/driver.h"
+#include "driver/shared_values.h"
+#include "nmouse/nmouse.h"
+#include "platform/basic_strings.h"
+#include "platform/number_text.h"
+#include "platform/services.h"
+#include "platform/sjis.h"
+
+namespace qz::driver {
+namespace {
+
+constexpr int kPromptRow = 25;
+constexpr std::int16_t kRowTop = 383;  // row 25 is y 384-399
+constexpr std::int16_t kButtonDown = -1;
+constexpr int kClockColumn = 76;
+constexpr std::int32_t kLastShownSecond = 3599;
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+void DiscardKeys() {
+  while (!rt::PollKey().empty()) {
+  }
+}
+
+// Seconds since the start, rounded. A run that passes midnight keeps counting, and
+// the count is kept in 32 bits, so a long run shows 0 instead of overflowing.
+std::int32_t ElapsedSeconds() {
+  std::int32_t elapsed = rt::NearestInt32(rt::Clock() - shared::startTime, "PausePrompt");
+  if (elapsed < 0) elapsed += kSecondsPerDay;
+  if (elapsed > kLastShownSecond) elapsed = 0;
+  return elapsed;
+}
+
+}  // namespace
+
+void PausePrompt() {
+  std::int16_t pointerY = 391;
+  std::int16_t pointerX = 7;
+  nmouse::MouseSetPos(pointerY, pointerX);
+  nmouse::MouseShow();
+
+  DiscardKeys();
+
+  rt::SetTextColour(15);
+  rt::Locate(kPromptRow, 1);
+  rt::Print("Ready");
+  rt::SetTextColour(7);
+
+  std::string keyText;
+  bool firstPass = true;
+  do {
+    keyText = rt::UpperCase(rt::PollKey());
+
+    std::int16_t y = 0, x = 0, left = 0, right = 0;
+    nmouse::MouseGetState(y, x, left, right);
+    if (left == kButtonDown && y > kRowTop && x < 40) keyText = " ";
+
+    const std::int32_t elapsed = ElapsedSeconds();
+    rt::Locate(kPromptRow, kClockColumn);
+    rt::PrintUsing("##_.##", {static_cast<double>(elapsed / 60), static_cast<double>(elapsed % 60)});
+
+    if (firstPass) {
+      rt::BeginStep(rt::StepKind::Pause);
+      firstPass = false;
+    }
+  } while (keyText != " ");
+  rt::EndStep();
+
+  rt::Beep();
+
+  rt::SetTextColour(7);
+  rt::Locate(kPromptRow, 1);
+  rt::Print("     ");
+  rt::TabTo(kClockColumn);
+  rt::Print("");
+  rt::Print("     ");
+
+  nmouse::MouseHide();
+}
+
+void QuitDialog() {
+  rt::ClearScreen();
+
+  std::int16_t pointerY = 391;
+  std::int16_t pointerX = 127;
+  nmouse::MouseSetPos(pointerY, pointerX);
+  nmouse::MouseShow();
+
+  DiscardKeys();
+
+  static const std::string kQuestion = Sjis("終了しますか？ ");
+  rt::Locate(kPromptRow, 1);
+  rt::SetTextColour(7);
+  rt::Print(kQuestion);
+  rt::SetTextColour(9);
+  rt::Print("Yes");
+  rt::SetTextColour(7);
+  rt::Print("/");
+  rt::SetTextColour(12);
+  rt::Print("N o");
+
+  std::string keyText;
+  bool firstPass = true;
+  do {
+    keyText = rt::UpperCase(rt::PollKey());
+
+    std::int16_t y = 0, x = 0, left = 0, right = 0;
+    nmouse::MouseGetState(y, x, left, right);
+    if (left == kButtonDown && y > kRowTop) {
+      if (x > 119 && x < 136) keyText = "Y";
+      if (x > 151 && x < 168) keyText = "N";
+    }
+
+    if (firstPass) {
+      rt::BeginStep(rt::StepKind::Quit);
+      firstPass = false;
+    }
+  } while (keyText != "Y" && keyText != "N");
+  rt::EndStep();
+
+  if (keyText == "Y") shared::quitFlag = 1;
+  rt::Beep();
+  nmouse::MouseHide();
+}
+
+}  // namespace qz::driver

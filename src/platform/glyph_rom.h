@@ -1,0 +1,18 @@
+// The character generator's fixed glyphs, generated at build time from the
+// Shinonome 16-dot fonts (tools/make_glyph_rom.cpp). In a pattern byte bit 7 is the
+// leftmost dot; line 0 is the top.
+#pragma once
+
+#include <cstdint>
+
+namespace qz::platform::rom {
+
+inline constexpr int kRowCount = 94;  // JIS rows and cells 21h-7Eh
+// Full-width JIS X 0208: index (row - 21h) * 94 + (cell - 21h); 16 bytes of the left
+// half, then 16 of the right half. Codes the fonts lack are all zero.
+extern const std::uint8_t kFullWidth[kRowCount * kRowCount][32];
+// The half-width rows 29h-2Bh: index (row - 29h) * 256 + cell; 16 bytes, left half.
+// 2920h-297Eh and 2AA1h-2ADFh are JIS X 0201; 2A77h is the machine's half-width bi.
+extern const std::uint8_t kHalfWidth[3 * 256][16];
+
+}  // namespace qz::platform::rom

@@ -1,0 +1,37 @@
+#include "slides/big_text_item.h"
+
+#include "chrprc01/chrprc01.h"
+#include "driver/driver.h"
+#include "platform/services.h"
+
+namespace qz::slides {
+
+void Draw(const BigTextItem& item) {
+  chrprc01::DrawBigText(item.x, item.y, item.text, item.xScale, item.yScale, item.colour,
+                        item.slant);
+}
+
+void DrawItems(std::span<const BigTextItem> items) {
+  for (const BigTextItem& item : items) {
+    Draw(item);
+    if (item.then == Then::Pause) driver::PausePrompt();
+  }
+}
+
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+void BeginGraphicsSlide(int background) {
+  rt::ClearScreen();
+  rt::SetPalette(0, background);
+}
+
+void EndGraphicsSlide() {
+  rt::ClearScreen();
+  rt::RestoreDefaultPalette();
+}
+
+}  // namespace qz::slides

@@ -1,0 +1,21 @@
+// The screens of the presentation, each a fixed script of drawing and pauses.
+#pragma once
+
+#include <string>
+
+namespace qz::slides {
+
+void TitleSlide();
+void ProposalSlides();
+void SystemOverviewDiagram();
+void FunctionOverviewDiagram();
+void DemoIntroSlide();
+void LanguageChoiceScreen();
+void GuidanceMenuScreen();
+void ClosingScreen();
+
+// Closing screen's pieces.
+void DrawPictureCell(const std::string& letter);
+void RowChime();
+
+}  // namespace qz::slides
