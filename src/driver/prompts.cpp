@@ -38,6 +38,7 @@ std::int32_t ElapsedSeconds() {
 }  // namespace
 
 void PausePrompt() {
+  const rt::RoutineScope routine("PausePrompt");
   std::int16_t pointerY = 391;
   std::int16_t pointerX = 7;
   nmouse::MouseSetPos(pointerY, pointerX);
@@ -83,6 +84,7 @@ void PausePrompt() {
 }
 
 void QuitDialog() {
+  const rt::RoutineScope routine("QuitDialog");
   rt::ClearScreen();
 
   std::int16_t pointerY = 391;

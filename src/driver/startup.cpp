@@ -94,6 +94,7 @@ std::string DateLabelFrom(std::string_view date) {
 }
 
 void Main() {
+  const rt::RoutineScope routine("Main");
   FillPictureTables();
 
   rt::ScreenSetup();

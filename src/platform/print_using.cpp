@@ -85,7 +85,7 @@ std::string FormatField(double number, const Field& field) {
   const std::size_t firstSignificant = integer.find_first_not_of('0');
   integer.erase(0, firstSignificant == std::string::npos ? integer.size() : firstSignificant);
   const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string::npos;
-  if (integer.empty() && field.integerPositions > 0) integer = "0";
+  if (integer.empty() && field.integerPositions > 0) integer.push_back('0');
 
   std::string text = (number < 0 && !zero) ? "-" : "";
   text += integer;

@@ -267,8 +267,11 @@ void Runtime::closeFile(int fileNumber) { files_.erase(fileNumber); }
 void Runtime::errorReport(const rt::RuntimeError& error) {
   auto& text = machine_.text;
   const std::string_view message = rt::ErrorMessage(error.number());
-  std::string location = "  " + error.where();
-  if (!error.path().empty()) location += "  " + error.path();
+  // The location line: the program's routine, the service that failed, the file.
+  std::string location = "  ";
+  if (!rt::FailedRoutine().empty()) location += std::string(rt::FailedRoutine()) + ": ";
+  location += error.where();
+  if (!error.path().empty()) location += " " + error.path();
   text.newLine();
   text.print(Sjis(message));
   text.newLine();

@@ -77,7 +77,8 @@ class Runtime {
   rt::SequentialInput& file(int fileNumber);
   void closeFile(int fileNumber);
 
-  int segment = 0;
+  int segment = 0;               // of single-byte reads and writes
+  std::uint64_t interrupts = 0;  // software interrupts carried out, for the tests
 
   // The error report, then the key it waits for.
   void errorReport(const rt::RuntimeError& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -150,6 +151,7 @@ void SoftwareInterrupt(int& number, const RegisterBlock& in, RegisterBlock& out)
     number = -1;
     return;
   }
+  ++rt.interrupts;
   RegisterBlock regs = in;
   if (number == platform::kMouseInterrupt) rt.machine().mouse.call(regs);
   out = regs;
@@ -187,6 +189,19 @@ void EndProgram(int status, std::string_view consoleMessage) {
   if (!consoleMessage.empty()) std::cerr << SjisToUtf8(consoleMessage) << std::endl;
   throw platform::ProgramExit{status};
 }
+
+namespace {
+std::string_view failedRoutine;
+}
+
+RoutineScope::RoutineScope(std::string_view name)
+    : name_(name), exceptions_(std::uncaught_exceptions()) {}
+
+RoutineScope::~RoutineScope() {
+  if (std::uncaught_exceptions() > exceptions_ && failedRoutine.empty()) failedRoutine = name_;
+}
+
+std::string_view FailedRoutine() { return failedRoutine; }
 
 void BeginStep(StepKind kind) { Rt().beginStep(kind); }
 

@@ -72,6 +72,22 @@ void CloseFile(int fileNumber);
 // (standard error) as well.
 [[noreturn]] void EndProgram(int status, std::string_view consoleMessage = {});
 
+// Names the program's routine for the location line of the error report: the
+// innermost routine that an error passed through is the one reported.
+class RoutineScope {
+ public:
+  explicit RoutineScope(std::string_view name);
+  ~RoutineScope();
+  RoutineScope(const RoutineScope&) = delete;
+  RoutineScope& operator=(const RoutineScope&) = delete;
+
+ private:
+  std::string_view name_;
+  int exceptions_;
+};
+// The routine an error passed through last, or "".
+std::string_view FailedRoutine();
+
 // Where the host observes the program: a step begins when a prompt starts waiting.
 enum class StepKind { Pause, Quit, Error, Snap };
 void BeginStep(StepKind kind);

@@ -47,9 +47,7 @@ void DrawElement(const Element& element) {
   std::visit(Drawer{}, element);
 }
 
-std::string ForeignersService() {
-  return Join({Sjis("外国人向ｻｰ"), kHalfWidthBi, Sjis("ｽ機能")});
-}
+std::string ForeignersService() { return Join({Sjis("外国人向ｻｰ"), kHalfWidthBi, Sjis("ｽ機能")}); }
 
 // The system in one box, joined to its three functions.
 const std::vector<Element>& SystemOverview() {

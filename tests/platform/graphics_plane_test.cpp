@@ -94,7 +94,7 @@ TEST(GraphicsPlaneLine, FarOffScreenEndsAreClipped) {
 
 TEST(GraphicsPlaneLine, WhollyOffScreenChangesNothing) {
   const int cases[][4] = {{-50, -50, -1, 300}, {640, 0, 900, 399}, {0, -5, 639, -1},
-                          {0, 400, 639, 1000}, {-300, 100, 100, -300}};
+                          {0, 400, 639, 1000}, {-300, -100, 100, -500}};
   for (auto kind : {LineKind::Line, LineKind::Box, LineKind::FilledBox}) {
     for (const auto& c : cases) {
       GraphicsPlane plane;

@@ -191,7 +191,9 @@ TEST_F(TextPlaneTest, TabToWritesBlanksInTheCurrentAttribute) {
     for (int column = 1; column <= 80; ++column) {
       const bool blank = column >= c.firstBlank && column <= c.lastBlank;
       EXPECT_EQ(text.code(c.endRow, column), blank ? kBlankCode : '#') << "column " << column;
-      if (blank) EXPECT_EQ(text.attribute(c.endRow, column), AttributeForColourCode(13));
+      if (blank) {
+        EXPECT_EQ(text.attribute(c.endRow, column), AttributeForColourCode(13));
+      }
     }
   }
 }
