@@ -50,8 +50,7 @@ class Font {
       if (face_->charmaps[i]->encoding == FT_ENCODING_NONE) native = face_->charmaps[i];
     if (native == nullptr || FT_Set_Charmap(face_, native) != 0) fail("has no native charmap");
     if (face_->num_fixed_sizes < 1 || FT_Select_Size(face_, 0) != 0) fail("has no bitmap strike");
-    if (face_->available_sizes[0].height != kCellHeight ||
-        face_->available_sizes[0].width != width)
+    if (face_->available_sizes[0].height != kCellHeight || face_->available_sizes[0].width != width)
       fail("is not " + std::to_string(width) + " x 16");
     ascent_ = static_cast<int>(face_->size->metrics.ascender >> 6);
   }

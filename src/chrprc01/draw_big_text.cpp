@@ -16,8 +16,6 @@ namespace {
 namespace port = platform::port;
 namespace mode = platform::mode;
 
-constexpr std::string_view kWhere = "DrawBigText";
-
 constexpr int kGlyphLines = 16;
 constexpr int kDotsPerByte = 8;
 constexpr int kLeftHalfLine = 0x20;  // added to the line number to select the left half
@@ -44,7 +42,7 @@ CellCode SingleByteCode(unsigned char b) {
 CellCode DoubleByteCode(unsigned char lead, unsigned char trail) {
   // Rows beyond 7Eh and trail bytes outside the two trail ranges have no JIS code.
   if (lead >= 0xF0 || trail < 0x40 || trail == 0x7F || trail > 0xFC) {
-    rt::Raise(rt::Err::IllegalFunctionCall, kWhere);
+    rt::Raise(rt::Err::IllegalFunctionCall, "character code");
   }
   const int code = SjisToJis(lead, trail);
   const bool halfWidth = code >= kFirstHalfWidthCode && code <= kLastHalfWidthCode;
@@ -57,7 +55,7 @@ std::int16_t Multiply16(std::int16_t a, std::int16_t b) {
   const int product = int{a} * int{b};
   if (product < std::numeric_limits<std::int16_t>::min() ||
       product > std::numeric_limits<std::int16_t>::max()) {
-    rt::Raise(rt::Err::Overflow, kWhere);
+    rt::Raise(rt::Err::Overflow, "slant");
   }
   return static_cast<std::int16_t>(product);
 }
@@ -67,6 +65,7 @@ std::int16_t Multiply16(std::int16_t a, std::int16_t b) {
 void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string& text,
                  const std::int16_t& xScale, const std::int16_t& yScale, const std::int16_t& colour,
                  const std::int16_t& slant) {
+  const rt::RoutineScope routine("DrawBigText");
   rt::PortOut(port::kMode, mode::kDotAccess);
 
   const std::size_t n = CharCount(text);

@@ -24,6 +24,7 @@ constexpr int LowByte(int value) { return value & 0xFF; }
 }  // namespace
 
 void DefineGaiji(const std::int16_t& code, const std::string& pattern) {
+  const rt::RoutineScope routine("DefineGaiji");
   rt::PortOut(port::kMode, mode::kDotAccess);
   // The cell byte, then the row byte less 20h; C++'s % and / truncate like MOD and \.
   rt::PortOut(port::kCodeLow, LowByte(code % 256));

@@ -42,6 +42,7 @@ class OpenFile {
 }  // namespace
 
 void LoadFontFile() {
+  const rt::RoutineScope routine("LoadFontFile");
   std::string dir = rt::Environment("DAT");
   if (!dir.empty() && dir.back() != '\\') dir += '\\';
 

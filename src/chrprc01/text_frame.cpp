@@ -20,8 +20,7 @@ constexpr int kColourBits = platform::attr::kColourMask;
 constexpr int kColourShift = 5;
 
 constexpr bool OnScreen(int row, int column) {
-  return row >= 1 && row <= platform::kTextRows && column >= 1 &&
-         column <= platform::kTextColumns;
+  return row >= 1 && row <= platform::kTextRows && column >= 1 && column <= platform::kTextColumns;
 }
 
 constexpr int CellOffset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
@@ -38,6 +37,7 @@ void SetBits(int row, int column, int bits) {
 
 void DrawTextFrame(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
                    const std::int16_t& col2) {
+  const rt::RoutineScope routine("DrawTextFrame");
   rt::SelectSegment(kAttributeSegment);
 
   for (int c = col1; c <= col2 - 1; ++c) SetBits(row1 - 1, c, kUnderline);
@@ -53,8 +53,9 @@ void DrawTextFrame(const std::int16_t& row1, const std::int16_t& col1, const std
 
 void FillTextColour(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
                     const std::int16_t& col2, const std::int16_t& colour) {
+  const rt::RoutineScope routine("FillTextColour");
   rt::SelectSegment(kAttributeSegment);
-  const int colourBits = (colour << kColourShift) & kColourBits;
+  const int colourBits = (colour * (1 << kColourShift)) & kColourBits;
   for (int r = row1; r <= row2; ++r) {
     for (int c = col1; c <= col2; ++c) {
       if (!OnScreen(r, c)) continue;

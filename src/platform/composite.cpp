@@ -63,8 +63,8 @@ Image Compose(const Machine& machine, bool blinkLit) {
         for (auto& line : dots) line |= 0x80;
 
       const Rgb colour = DigitalColour(a);
-      Rgb* cell = image.pixels.data() + (row - 1) * kCellHeight * kScreenWidth +
-                  (column - 1) * kCellWidth;
+      Rgb* cell =
+          image.pixels.data() + (row - 1) * kCellHeight * kScreenWidth + (column - 1) * kCellWidth;
       for (int y = 0; y < kCellHeight; ++y, cell += kScreenWidth) {
         const std::uint8_t bits = dots[static_cast<std::size_t>(y)];
         if (bits == 0) continue;

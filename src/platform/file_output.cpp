@@ -23,9 +23,8 @@ std::atomic<unsigned> temporaryCounter{0};
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
   // Hidden, and unique per process and call, so that parallel writers never meet.
   std::filesystem::path temporary = path;
-  temporary.replace_filename("." + path.filename().string() + ".tmp" +
-                             std::to_string(::getpid()) + "-" +
-                             std::to_string(temporaryCounter++));
+  temporary.replace_filename("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                             "-" + std::to_string(temporaryCounter++));
   // 0666 through the umask, as any other new file of the user's.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Fail(path, errno);

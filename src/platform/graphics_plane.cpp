@@ -62,8 +62,8 @@ void GraphicsPlane::line(int x1, int y1, int x2, int y2, int colour, LineKind ki
   // major coordinate makes a line and its reverse the same pixels. Only the steps whose
   // major coordinate is on the screen are visited, so a line from far off the screen
   // costs no more than one across it.
-  const bool xMajor = std::llabs(static_cast<long long>(x2) - x1) >=
-                      std::llabs(static_cast<long long>(y2) - y1);
+  const bool xMajor =
+      std::llabs(static_cast<long long>(x2) - x1) >= std::llabs(static_cast<long long>(y2) - y1);
   if (xMajor ? x1 > x2 : y1 > y2) {
     std::swap(x1, x2);
     std::swap(y1, y2);

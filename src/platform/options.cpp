@@ -17,9 +17,8 @@ std::string Quoted(std::string_view value) { return "\"" + std::string(value) + 
 
 // The whole of `text` as a decimal integer (no sign, no blanks).
 std::optional<int> WholeNumber(std::string_view text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   int value = 0;
@@ -31,9 +30,8 @@ std::optional<int> WholeNumber(std::string_view text) {
 // Digits with at most one decimal point ("5", "0.25", ".5", "2."), nothing else:
 // from_chars alone would also take "inf", "nan", exponents and signs.
 std::optional<double> Decimal(std::string_view text) {
-  const auto digits = std::count_if(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const auto digits =
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   const auto points = std::count(text.begin(), text.end(), '.');
   if (digits == 0 || points > 1 || digits + points != static_cast<std::ptrdiff_t>(text.size())) {
     return std::nullopt;

@@ -29,22 +29,22 @@ struct HostOptions {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
-  std::optional<CivilDate> date;        // --date=YYYY-MM-DD
-  std::optional<double> time;           // --time=HH:MM:SS[.ff], seconds since midnight
+  std::optional<CivilDate> date;  // --date=YYYY-MM-DD
+  std::optional<double> time;     // --time=HH:MM:SS[.ff], seconds since midnight
   bool noMouse = false;
   std::optional<std::filesystem::path> script;
   std::optional<std::filesystem::path> dump;
   std::optional<std::filesystem::path> wav;
-  std::optional<double> autoplay;       // --autoplay=S
-  std::optional<int> passes;            // --passes=N
-  int volume = 50;                      // --volume=0..100
+  std::optional<double> autoplay;  // --autoplay=S
+  std::optional<int> passes;       // --passes=N
+  int volume = 50;                 // --volume=0..100
   bool mute = false;
-  Aspect aspect = Aspect::Wide;         // --aspect=16:10|4:3
-  bool smooth = false;                  // --smooth: fill the window, not whole factors only
-  std::optional<std::filesystem::path> shots;      // --shots=DIR: where F12 writes
-  bool clicker = false;                 // --clicker: PageDown and Right count as space
+  Aspect aspect = Aspect::Wide;                // --aspect=16:10|4:3
+  bool smooth = false;                         // --smooth: fill the window, not whole factors only
+  std::optional<std::filesystem::path> shots;  // --shots=DIR: where F12 writes
+  bool clicker = false;                        // --clicker: PageDown and Right count as space
   std::optional<std::filesystem::path> exportDir;  // --export=DIR
-  std::string commandLine;              // what the program sees as its command line
+  std::string commandLine;                         // what the program sees as its command line
   bool operator==(const HostOptions&) const = default;
 };
 

@@ -93,8 +93,8 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
     case ScriptOp::Wait: {
       const auto s = Seconds(words[1]);
       if (!s) {
-        throw ScriptError(lineNumber, "wait: expected a number of seconds >= 0, got " +
-                                          Quoted(words[1]));
+        throw ScriptError(lineNumber,
+                          "wait: expected a number of seconds >= 0, got " + Quoted(words[1]));
       }
       command.seconds = *s;
       break;
@@ -102,9 +102,9 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
     case ScriptOp::Key: {
       auto key = Key(words[1]);
       if (!key) {
-        throw ScriptError(lineNumber,
-                          "key: expected one printable character or space, enter, esc, got " +
-                              Quoted(words[1]));
+        throw ScriptError(
+            lineNumber,
+            "key: expected one printable character or space, enter, esc, got " + Quoted(words[1]));
       }
       command.key = std::move(*key);
       break;

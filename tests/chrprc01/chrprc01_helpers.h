@@ -58,7 +58,8 @@ inline std::vector<Requested> RequestedCharacters(const std::vector<platform::Po
   int low = 0;
   for (const auto& a : trace) {
     if (a.write && a.port == platform::port::kCodeLow) low = a.value;
-    if (a.write && a.port == platform::port::kCodeHigh) out.push_back({((a.value + 0x20) << 8) | low, 0});
+    if (a.write && a.port == platform::port::kCodeHigh)
+      out.push_back({((a.value + 0x20) << 8) | low, 0});
     if (a.write && a.port == platform::port::kLine && !out.empty()) ++out.back().lines;
   }
   return out;

@@ -56,7 +56,9 @@ TEST_F(DrawBigTextTest, PortSequenceOfOneFullWidthCharacter) {
   for (std::size_t i = 0; i < trace.size(); ++i) {
     EXPECT_EQ(trace[i].write, expected[i].write) << i;
     EXPECT_EQ(trace[i].port, expected[i].port) << i;
-    if (expected[i].write) EXPECT_EQ(trace[i].value, expected[i].value) << i;
+    if (expected[i].write) {
+      EXPECT_EQ(trace[i].value, expected[i].value) << i;
+    }
   }
 }
 
@@ -66,8 +68,7 @@ struct CodeCase {
   std::vector<test::Requested> requested;  // code, glyph lines read (16 a half)
 };
 
-class CharacterCodeTest : public DrawBigTextTest,
-                          public ::testing::WithParamInterface<CodeCase> {};
+class CharacterCodeTest : public DrawBigTextTest, public ::testing::WithParamInterface<CodeCase> {};
 
 TEST_P(CharacterCodeTest, ChoosesCodeAndWidth) {
   EXPECT_EQ(test::RequestedCharacters(traced(GetParam().text)), GetParam().requested);
@@ -78,22 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodeCase{"Ascii", "A~ ", {{0x2941, 16}, {0x297E, 16}, {0x2920, 16}}},
         CodeCase{"HalfWidthKana", "\xA1\xB1\xDF", {{0x2AA1, 16}, {0x2AB1, 16}, {0x2ADF, 16}}},
-        CodeCase{"ControlBytesAreBlank", std::string("\x00\x01\x1F", 3),
+        CodeCase{"ControlBytesAreBlank",
+                 std::string("\x00\x01\x1F", 3),
                  {{0x2920, 16}, {0x2920, 16}, {0x2920, 16}}},
-        CodeCase{"DelAnd80hAndA0hAreBlank", "\x7F\x80\xA0",
-                 {{0x2920, 16}, {0x2920, 16}, {0x2920, 16}}},
+        CodeCase{
+            "DelAnd80hAndA0hAreBlank", "\x7F\x80\xA0", {{0x2920, 16}, {0x2920, 16}, {0x2920, 16}}},
         CodeCase{"FDhToFFhAreBlank", "\xFD\xFE\xFF", {{0x2920, 16}, {0x2920, 16}, {0x2920, 16}}},
         CodeCase{"Kanji", "\x8A\xCF", {{0x3451, 32}}},
         CodeCase{"MachineHalfWidthBi", "\x85\xF5", {{0x2A77, 16}}},
         CodeCase{"UserDefined", "\xEB\xA0", {{0x7622, 32}}},
-        CodeCase{"FirstAndLastTrailBytes", "\x81\x40\x81\x7E\x81\x80\x81\xFC",
+        CodeCase{"FirstAndLastTrailBytes",
+                 "\x81\x40\x81\x7E\x81\x80\x81\xFC",
                  {{0x2121, 32}, {0x215F, 32}, {0x2160, 32}, {0x227E, 32}}},
         CodeCase{"LeadBytesE0hToEFh", "\xE0\x40\xEF\xFC", {{0x5F21, 32}, {0x7E7E, 32}}},
-        CodeCase{"HalfWidthRowsBounds", "\x84\xFC\x85\x40\x86\x9E\x86\x9F",
+        CodeCase{"HalfWidthRowsBounds",
+                 "\x84\xFC\x85\x40\x86\x9E\x86\x9F",
                  {{0x287E, 32}, {0x2921, 16}, {0x2B7E, 16}, {0x2C21, 32}}},
         CodeCase{"LeadByteLastIsIgnored", "A\x81", {{0x2941, 16}}},
         CodeCase{"LeadByteAloneIsIgnored", "\xEB", {}},
-        CodeCase{"LeadTakesAnyNextByteAsTrail", "\x81" "A", {{0x2122, 32}}}),
+        CodeCase{"LeadTakesAnyNextByteAsTrail",
+                 "\x81"
+                 "A",
+                 {{0x2122, 32}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -112,21 +119,19 @@ TEST_P(BadCharacterTest, IsError5) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, BadCharacterTest,
-                         ::testing::Values(BadCase{"Trail3Fh", "\x81\x3F"},
-                                           BadCase{"Trail7Fh", "\x88\x7F"},
-                                           BadCase{"TrailFDh", "\x81\xFD"},
-                                           BadCase{"TrailFFh", "\xE0\xFF"},
-                                           BadCase{"ControlTrail", "\x81\x0D"},
-                                           BadCase{"LeadF0h", "\xF0\x40"},
-                                           BadCase{"LeadFCh", "\xFC\xFC"},
-                                           BadCase{"AfterGoodOnes", "AB\x8A\xCF\xF5\x80"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Characters, BadCharacterTest,
+    ::testing::Values(BadCase{"Trail3Fh", "\x81\x3F"}, BadCase{"Trail7Fh", "\x88\x7F"},
+                      BadCase{"TrailFDh", "\x81\xFD"}, BadCase{"TrailFFh", "\xE0\xFF"},
+                      BadCase{"ControlTrail", "\x81\x0D"}, BadCase{"LeadF0h", "\xF0\x40"},
+                      BadCase{"LeadFCh", "\xFC\xFC"},
+                      BadCase{"AfterGoodOnes", "AB\x8A\xCF\xF5\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawBigTextTest, EachSetDotIsOneBoxOfScaleSizeInColour) {
   Glyph g;
-  g.left[0] = 0x80;   // leftmost dot of the top line
-  g.left[7] = 0x10;   // fourth dot from the left
+  g.left[0] = 0x80;    // leftmost dot of the top line
+  g.left[7] = 0x10;    // fourth dot from the left
   g.right[15] = 0x01;  // rightmost dot of the bottom line
   test::PutUserGlyph(m().cg, kUserA, g);
 

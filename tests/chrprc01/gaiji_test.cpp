@@ -79,7 +79,8 @@ struct PatternCase {
   std::vector<int> leftThenRight;  // the first bytes; the rest are 0
 };
 
-class PatternTextTest : public DefineGaijiTest, public ::testing::WithParamInterface<PatternCase> {};
+class PatternTextTest : public DefineGaijiTest,
+                        public ::testing::WithParamInterface<PatternCase> {};
 
 TEST_P(PatternTextTest, ReadsPairsAsHex) {
   // A glyph already there is overwritten whole, also where the pattern is short.

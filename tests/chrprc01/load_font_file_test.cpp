@@ -125,8 +125,7 @@ TEST_P(FontFileContentTest, DefinesTheGlyphs) {
 INSTANTIATE_TEST_SUITE_P(
     Files, FontFileContentTest,
     ::testing::Values(
-        FileCase{"Empty", "", {}},
-        FileCase{"OnlyEndOfFileMark", "\x1A", {}},
+        FileCase{"Empty", "", {}}, FileCase{"OnlyEndOfFileMark", "\x1A", {}},
         FileCase{"NoLineEndAfterLastRecord", "7622," + kP1, {{0x7622, 0x81}}},
         FileCase{"QuotedItems",
                  "\"7622\",\"" + kP1 + "\"\r\n\"7631\" , \"" + kP2 + "\"  \r\n",
@@ -134,17 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"QuotedItemHoldsCommaAndLineEnd",
                  "\"7622\r\n\"," + kP1 + "\r\n\"7631,x\"," + kP2 + "\r\n",
                  {{0x7622, 0x81}, {0x7631, 0x3C}}},
-        FileCase{"LowerCaseHex", "764a," + kP1 + "\r\n7656," + Pattern("ff") + "\r\n",
+        FileCase{"LowerCaseHex",
+                 "764a," + kP1 + "\r\n7656," + Pattern("ff") + "\r\n",
                  {{0x764A, 0x81}, {0x7656, 0xFF}}},
         FileCase{"LeadingBlanksAndTabs", " \t7622,\t " + kP1 + "\r\n", {{0x7622, 0x81}}},
-        FileCase{"CarriageReturnAlone", "7622," + kP1 + "\r7631," + kP2 + "\r",
+        FileCase{"CarriageReturnAlone",
+                 "7622," + kP1 + "\r7631," + kP2 + "\r",
                  {{0x7622, 0x81}, {0x7631, 0x3C}}},
-        FileCase{"LoneLineFeedsAreDropped", "76\n22," + kP1.substr(0, 10) + "\n" +
-                                                kP1.substr(10) + "\r\n\n7631," + kP2 + "\r\n",
+        FileCase{
+            "LoneLineFeedsAreDropped",
+            "76\n22," + kP1.substr(0, 10) + "\n" + kP1.substr(10) + "\r\n\n7631," + kP2 + "\r\n",
+            {{0x7622, 0x81}, {0x7631, 0x3C}}},
+        FileCase{"PairsAcrossLines",
+                 "7622\r\n" + kP1 + ",7631\r\n" + kP2 + "\r\n",
                  {{0x7622, 0x81}, {0x7631, 0x3C}}},
-        FileCase{"PairsAcrossLines", "7622\r\n" + kP1 + ",7631\r\n" + kP2 + "\r\n",
-                 {{0x7622, 0x81}, {0x7631, 0x3C}}},
-        FileCase{"DuplicatedCodeKeepsLastRecord", "7622," + kP1 + "\r\n7622," + kP2 + "\r\n",
+        FileCase{"DuplicatedCodeKeepsLastRecord",
+                 "7622," + kP1 + "\r\n7622," + kP2 + "\r\n",
                  {{0x7622, 0x3C}}},
         FileCase{"DataEndsAtEndOfFileMark",
                  "7622," + kP1 + "\r\n\x1A" + "7631," + kP2 + "\r\n",
@@ -214,7 +218,7 @@ TEST(LoadFontFile, PathTriedGetsExactlyOneBackslash) {
     SCOPED_TRACE(dat);
     Loaded run(dat);
     EXPECT_EQ(run.loadError(), 53);
-    EXPECT_EQ(run.lastPath(), dir.str() + "\\MNT.DAT");
+    EXPECT_EQ(run.lastPath(), dir.str() + "/MNT.DAT");  // as the host path tried
   }
 }
 
@@ -224,7 +228,8 @@ TEST(LoadFontFile, UnsetOrEmptyDatMeansCurrentDirectory) {
   dir.write("MNT.DAT", "7631," + kP2 + "\r\n");
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
-  for (const std::optional<std::string>& dat : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+  for (const std::optional<std::string>& dat :
+       {std::optional<std::string>{}, std::optional<std::string>{""}}) {
     Loaded run(dat);
     EXPECT_EQ(run.loadError(), 0);
     EXPECT_EQ(run.glyph(0x7631), Filled(0x3C));

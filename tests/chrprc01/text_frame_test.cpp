@@ -13,8 +13,8 @@
 namespace qz::chrprc01 {
 namespace {
 
-using platform::PortAccess;
 using platform::kAttributeMemorySize;
+using platform::PortAccess;
 namespace attr = platform::attr;
 
 constexpr int Offset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
@@ -34,7 +34,8 @@ class AttributeTest : public ::testing::Test {
   }
   Memory memory() {
     Memory mem{};
-    for (int i = 0; i < kAttributeMemorySize; ++i) mem[static_cast<std::size_t>(i)] = m().text.attributeByte(i);
+    for (int i = 0; i < kAttributeMemorySize; ++i)
+      mem[static_cast<std::size_t>(i)] = m().text.attributeByte(i);
     return mem;
   }
   test::TestRuntime rt_;
@@ -75,8 +76,8 @@ TEST_P(DrawTextFrameTest, AddsExactlyTheMarksOfItsEdges) {
   const Memory once = memory();
   for (int i = 0; i < kAttributeMemorySize; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    EXPECT_EQ(once[k], expected[k]) << "row " << i / 160 + 1 << " column " << i % 160 / 2 + 1
-                                    << (i % 2 ? " (odd byte)" : "");
+    EXPECT_EQ(once[k], expected[k])
+        << "row " << i / 160 + 1 << " column " << i % 160 / 2 + 1 << (i % 2 ? " (odd byte)" : "");
   }
   DrawTextFrame(c.row1, c.col1, c.row2, c.col2);
   EXPECT_EQ(memory(), once) << "a second frame changes nothing";
@@ -85,19 +86,31 @@ TEST_P(DrawTextFrameTest, AddsExactlyTheMarksOfItsEdges) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, DrawTextFrameTest,
     ::testing::Values(
-        FrameCase{"TwoCellBox", 18, 56, 18, 58, {{17, 56, 57}, {18, 56, 57}}, {{56, 18, 18}, {58, 18, 18}}},
-        FrameCase{"MessageArea", 22, 30, 24, 53, {{21, 30, 52}, {24, 30, 52}},
+        FrameCase{"TwoCellBox",
+                  18,
+                  56,
+                  18,
+                  58,
+                  {{17, 56, 57}, {18, 56, 57}},
+                  {{56, 18, 18}, {58, 18, 18}}},
+        FrameCase{"MessageArea",
+                  22,
+                  30,
+                  24,
+                  53,
+                  {{21, 30, 52}, {24, 30, 52}},
                   {{30, 22, 24}, {53, 22, 24}}},
         FrameCase{"OneRow", 5, 10, 5, 15, {{4, 10, 14}, {5, 10, 14}}, {{10, 5, 5}, {15, 5, 5}}},
         FrameCase{"OneCell", 5, 10, 5, 11, {{4, 10, 10}, {5, 10, 10}}, {{10, 5, 5}, {11, 5, 5}}},
         FrameCase{"SameColumns", 5, 10, 7, 10, {}, {{10, 5, 7}}},
         FrameCase{"RowsReversed", 7, 10, 5, 15, {{6, 10, 14}, {5, 10, 14}}, {}},
-        FrameCase{"WholeScreen", 2, 1, 25, 80, {{1, 1, 79}, {25, 1, 79}}, {{1, 2, 25}, {80, 2, 25}}},
+        FrameCase{
+            "WholeScreen", 2, 1, 25, 80, {{1, 1, 79}, {25, 1, 79}}, {{1, 2, 25}, {80, 2, 25}}},
         // Beyond the callers' limits: the cells off the screen are left out, nothing
         // spills into a neighbouring row.
         FrameCase{"TopRowHasNoRowAbove", 1, 1, 3, 5, {{3, 1, 4}}, {{1, 1, 3}, {5, 1, 3}}},
-        FrameCase{"RightEdgeBeyondColumn80", 5, 78, 6, 81, {{4, 78, 80}, {6, 78, 80}},
-                  {{78, 5, 6}}},
+        FrameCase{
+            "RightEdgeBeyondColumn80", 5, 78, 6, 81, {{4, 78, 80}, {6, 78, 80}}, {{78, 5, 6}}},
         FrameCase{"BottomBeyondRow25", 24, 2, 26, 4, {{23, 2, 3}}, {{2, 24, 25}, {4, 24, 25}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -104,10 +104,11 @@ struct HitCase {
   bool hits;
 };
 
-// Runs to the first prompt, clicks once, and tells whether the prompt advanced.
+// Runs to the first prompt, clicks once, and tells whether the prompt advanced: the
+// curtain wipe takes 1.28 s at the default speed, then the next slide pauses.
 bool PauseClickAdvances(const HitCase& c) {
   const auto run = RunProgram({.script = "ready\nclick " + std::to_string(c.x) + " " +
-                                         std::to_string(c.y) + "\nwait 1\nquit\n"});
+                                         std::to_string(c.y) + "\nwait 3\nquit\n"});
   EXPECT_EQ(run.status, 0) << run.err;
   return StepsOfKind(run, "pause").size() > 1;
 }

@@ -73,10 +73,16 @@ TEST(BasicStrings, UpperCaseLeavesTrailBytesAlone) {
       {"\x82\x80\x82\x9B", "\x82\x80\x82\x9B"},  // just outside the full-width letters
       {"\x83\x61", "\x83\x61"},                  // trail byte 'a' of a katakana
       {"\x83\x81", "\x83\x81"},                  // trail byte of full-width a, other lead
-      {"\x82\x82" "a", "\x82\x61" "A"},
-      {"\xB1" "a", "\xB1" "A"},                  // half-width katakana are single bytes
-      {"a\x82", "A\x82"},                        // a lead byte in the last position
-      {"\x81\x82\x81", "\x81\x82\x81"},          // 82h as a trail byte is no lead
+      {"\x82\x82"
+       "a",
+       "\x82\x61"
+       "A"},
+      {"\xB1"
+       "a",
+       "\xB1"
+       "A"},                             // half-width katakana are single bytes
+      {"a\x82", "A\x82"},                // a lead byte in the last position
+      {"\x81\x82\x81", "\x81\x82\x81"},  // 82h as a trail byte is no lead
   };
   for (const auto& c : cases) EXPECT_EQ(UpperCase(c.in), c.out);
 }

@@ -25,8 +25,7 @@ class CompositeTest : public testing::Test {
  protected:
   explicit CompositeTest(ColourOrder order = ColourOrder::Default) : machine(order) {
     machine.palette.set(kGround, 0x123);
-    machine.graphics.line(0, 0, kScreenWidth - 1, kScreenHeight - 1, kGround,
-                          LineKind::FilledBox);
+    machine.graphics.line(0, 0, kScreenWidth - 1, kScreenHeight - 1, kGround, LineKind::FilledBox);
     for (std::size_t i = 0; i < 16; ++i) {
       left[i] = static_cast<std::uint8_t>(i % 2 == 0 ? 0xF0 : 0x0F);
       right[i] = static_cast<std::uint8_t>(0x81 | i << 1);
@@ -93,8 +92,8 @@ TEST_F(CompositeTest, ReverseCellIsLitExceptTheGlyphsDots) {
 }
 
 TEST_F(CompositeTest, EightDigitalColours) {
-  const Rgb expected[8] = {kBlack,          {0, 0, 255},     kGreen, {0, 255, 255},
-                           kRed,            {255, 0, 255},   {255, 255, 0}, kWhite};
+  const Rgb expected[8] = {kBlack, {0, 0, 255},   kGreen,        {0, 255, 255},
+                           kRed,   {255, 0, 255}, {255, 255, 0}, kWhite};
   for (int colour = 0; colour < 8; ++colour) PrintAt(4, 1 + colour, 8 + colour, " ");
   const Image image = Compose(machine);
   for (int colour = 0; colour < 8; ++colour) {

@@ -34,7 +34,8 @@ class DisplayPortsTest : public testing::Test {
     Select(code);
     for (int line = 0; line < 16; ++line) {
       ports.out(port::kLine, line + kLeftHalfLine);
-      glyph.left[static_cast<std::size_t>(line)] = static_cast<std::uint8_t>(ports.in(port::kPattern));
+      glyph.left[static_cast<std::size_t>(line)] =
+          static_cast<std::uint8_t>(ports.in(port::kPattern));
       ports.out(port::kLine, line);
       glyph.right[static_cast<std::size_t>(line)] =
           static_cast<std::uint8_t>(ports.in(port::kPattern));
@@ -62,10 +63,12 @@ TEST_F(DisplayPortsTest, ModeFlipFlops) {
     bool dotAccess, verticalLine;
   };
   const Step steps[] = {
-      {mode::kDotAccess, true, false},   {mode::kVerticalLine, true, true},
-      {mode::kCodeAccess, false, true},  {0x01, false, false},  // simple graphics
-      {0x04, false, false},              // another flip-flop: no change here
-      {0x10, false, true},               // bits above 3 ignored: flip-flop 0 cleared
+      {mode::kDotAccess, true, false},
+      {mode::kVerticalLine, true, true},
+      {mode::kCodeAccess, false, true},
+      {0x01, false, false},  // simple graphics
+      {0x04, false, false},  // another flip-flop: no change here
+      {0x10, false, true},   // bits above 3 ignored: flip-flop 0 cleared
       {0x1B, true, true},
   };
   for (const auto& s : steps) {
@@ -117,8 +120,8 @@ TEST_F(DisplayPortsTest, TraceRecordsEveryAccess) {
   const int read = ports.in(port::kPattern);
   EXPECT_EQ(read, 0x5A);
   const std::vector<PortAccess> expected = {
-      {true, port::kMode, 0x0B},   {true, port::kCodeLow, 0x23}, {true, port::kCodeHigh, 0x56},
-      {true, port::kLine, 0x23},   {true, port::kPattern, 0x5A}, {false, port::kPattern, 0x5A},
+      {true, port::kMode, 0x0B}, {true, port::kCodeLow, 0x23}, {true, port::kCodeHigh, 0x56},
+      {true, port::kLine, 0x23}, {true, port::kPattern, 0x5A}, {false, port::kPattern, 0x5A},
   };
   EXPECT_EQ(trace, expected);
   ports.setTrace(nullptr);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "platform/composite.h"
 #include "platform/machine.h"
@@ -155,7 +154,8 @@ TEST_F(Dump, WritesPictureAndStateIntoANewFolder) {
 }
 
 TEST_F(Dump, UnwritableFolderThrows) {
-  const fs::path file = fs::temp_directory_path() / ("dump_test-file-" + std::to_string(::getpid()));
+  const fs::path file =
+      fs::temp_directory_path() / ("dump_test-file-" + std::to_string(::getpid()));
   std::ofstream(file) << "x";
   EXPECT_THROW(WriteDump(file / "dir", machine, info), std::runtime_error);
   fs::remove(file);

@@ -35,7 +35,8 @@ TEST(GraphicsPlaneLine, BothEndsIncludedAndStepsRoundToNearest) {
 }
 
 TEST(GraphicsPlaneLine, ReverseDrawsTheSamePixels) {
-  const int cases[][4] = {{0, 0, 6, 2}, {0, 0, 4, 2}, {5, 9, 1, 0}, {100, 50, 20, 399}, {0, 0, 3, 3}};
+  const int cases[][4] = {
+      {0, 0, 6, 2}, {0, 0, 4, 2}, {5, 9, 1, 0}, {100, 50, 20, 399}, {0, 0, 3, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << " - " << c[2] << "," << c[3]);
     const Points forward = Drawn(c[0], c[1], c[2], c[3], LineKind::Line);
@@ -66,9 +67,9 @@ TEST(GraphicsPlaneLine, ClippingKeepsTheVisiblePixels) {
       const int sx = x + c.shiftX, sy = y + c.shiftY;
       if (sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight) expected.insert({sx, sy});
     }
-    EXPECT_EQ(Drawn(c.x1 + c.shiftX, c.y1 + c.shiftY, c.x2 + c.shiftX, c.y2 + c.shiftY,
-                    LineKind::Line),
-              expected);
+    EXPECT_EQ(
+        Drawn(c.x1 + c.shiftX, c.y1 + c.shiftY, c.x2 + c.shiftX, c.y2 + c.shiftY, LineKind::Line),
+        expected);
   }
 }
 
@@ -93,8 +94,11 @@ TEST(GraphicsPlaneLine, FarOffScreenEndsAreClipped) {
 }
 
 TEST(GraphicsPlaneLine, WhollyOffScreenChangesNothing) {
-  const int cases[][4] = {{-50, -50, -1, 300}, {640, 0, 900, 399}, {0, -5, 639, -1},
-                          {0, 400, 639, 1000}, {-300, -100, 100, -500}};
+  const int cases[][4] = {{-50, -50, -1, 300},
+                          {640, 0, 900, 399},
+                          {0, -5, 639, -1},
+                          {0, 400, 639, 1000},
+                          {-300, -100, 100, -500}};
   for (auto kind : {LineKind::Line, LineKind::Box, LineKind::FilledBox}) {
     for (const auto& c : cases) {
       GraphicsPlane plane;

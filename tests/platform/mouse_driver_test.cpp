@@ -111,9 +111,8 @@ TEST(MouseDriver, PressAndReleaseInformationCountsSinceTheLastCall) {
     RegisterBlock expected;  // AX the button now, BX count, CX/DX of the last one
   };
   const Case cases[] = {
-      {5, {kButtonDown, 2, 30, 40}}, {5, {kButtonDown, 0, 30, 40}},
-      {6, {kButtonDown, 1, 10, 20}}, {6, {kButtonDown, 0, 10, 20}},
-      {7, {0, 1, 50, 60}},           {8, {0, 1, 50, 60}},
+      {5, {kButtonDown, 2, 30, 40}}, {5, {kButtonDown, 0, 30, 40}}, {6, {kButtonDown, 1, 10, 20}},
+      {6, {kButtonDown, 0, 10, 20}}, {7, {0, 1, 50, 60}},           {8, {0, 1, 50, 60}},
       {8, {0, 0, 50, 60}},
   };
   for (const auto& c : cases) {

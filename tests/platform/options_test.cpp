@@ -36,11 +36,25 @@ TEST(HostOptions, DoubleDashEndsHostOptions) {
 }
 
 TEST(HostOptions, EveryOptionSetsItsField) {
-  const HostOptions o = Parse({"--headless", "--scale=8", "--fullscreen", "--help", "--version",
-                               "--date=2000-02-29", "--time=23:59:59.5", "--no-mouse",
-                               "--script=in.txt", "--dump=out", "--wav=a b.wav",
-                               "--autoplay=0.25", "--passes=3", "--volume=0", "--mute",
-                               "--aspect=4:3", "--smooth", "--shots=pics", "--clicker",
+  const HostOptions o = Parse({"--headless",
+                               "--scale=8",
+                               "--fullscreen",
+                               "--help",
+                               "--version",
+                               "--date=2000-02-29",
+                               "--time=23:59:59.5",
+                               "--no-mouse",
+                               "--script=in.txt",
+                               "--dump=out",
+                               "--wav=a b.wav",
+                               "--autoplay=0.25",
+                               "--passes=3",
+                               "--volume=0",
+                               "--mute",
+                               "--aspect=4:3",
+                               "--smooth",
+                               "--shots=pics",
+                               "--clicker",
                                "--export=exp"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scale, 8);
@@ -93,7 +107,7 @@ TEST(HostOptions, MalformedOptionsNameTheOption) {
       {"--Headless", "--Headless"},
       {"--headless=yes", "--headless"},  // a value given to a flag
       {"--mute=", "--mute"},
-      {"--scale", "--scale"},            // missing "=value"
+      {"--scale", "--scale"},  // missing "=value"
       {"--scale=", "--scale"},
       {"--scale=0", "--scale"},
       {"--scale=9", "--scale"},
@@ -114,7 +128,7 @@ TEST(HostOptions, MalformedOptionsNameTheOption) {
       {"--autoplay", "--autoplay"},
       {"--date=1991-4-15", "--date"},
       {"--date=1991/04/15", "--date"},
-      {"--date=1991-02-29", "--date"},   // not a leap year
+      {"--date=1991-02-29", "--date"},  // not a leap year
       {"--date=1900-02-29", "--date"},
       {"--date=1991-13-01", "--date"},
       {"--date=1991-00-10", "--date"},
@@ -155,11 +169,26 @@ TEST(HostOptions, UsageHasOneLinePerOption) {
   std::string first;
   std::getline(lines, first);
   EXPECT_EQ(first, "Usage: qzpresent [options] [program arguments]");
-  for (const std::string_view option :
-       {"--headless", "--scale=N", "--fullscreen", "--help", "--version", "--date=YYYY-MM-DD",
-        "--time=HH:MM:SS[.ff]", "--no-mouse", "--script=FILE", "--dump=DIR", "--wav=FILE",
-        "--autoplay=S", "--passes=N", "--volume=0..100", "--mute", "--aspect=16:10|4:3",
-        "--smooth", "--shots=DIR", "--clicker", "--export=DIR"}) {
+  for (const std::string_view option : {"--headless",
+                                        "--scale=N",
+                                        "--fullscreen",
+                                        "--help",
+                                        "--version",
+                                        "--date=YYYY-MM-DD",
+                                        "--time=HH:MM:SS[.ff]",
+                                        "--no-mouse",
+                                        "--script=FILE",
+                                        "--dump=DIR",
+                                        "--wav=FILE",
+                                        "--autoplay=S",
+                                        "--passes=N",
+                                        "--volume=0..100",
+                                        "--mute",
+                                        "--aspect=16:10|4:3",
+                                        "--smooth",
+                                        "--shots=DIR",
+                                        "--clicker",
+                                        "--export=DIR"}) {
     SCOPED_TRACE(option);
     // Exactly one line begins with the option (followed by blanks).
     int found = 0;

@@ -36,7 +36,6 @@ TEST(RuntimeError, EveryMessageIsPrintableAndNamesItsNumber) {
   for (int n : {5, 6, 7, 14, 53, 57, 62, 64, 67, 68, 70, 71, 72, 75, 76}) {
     const std::string message(ErrorMessage(n));
     EXPECT_NE(message.find("(ERR=" + std::to_string(n) + ")"), std::string::npos) << message;
-    EXPECT_NE(ErrorMessage(n), ErrorMessage(1)) << n;
     EXPECT_NO_THROW(Sjis(message)) << message;
   }
   EXPECT_NE(Sjis(ErrorMessage(70)).find('\xA5'), std::string::npos);

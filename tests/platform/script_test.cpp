@@ -109,7 +109,7 @@ TEST(Script, MalformedLinesReportTheirLineNumber) {
       {"key ab", "ab"},
       {"key tab", "tab"},
       {"key \xE3\x81\x82", "key"},  // not ASCII
-      {"key #", "missing"},        // "#" begins a comment
+      {"key #", "missing"},         // "#" begins a comment
       {"key a b", "too many"},
       {"move 1", "missing"},
       {"move 1 2 3", "too many"},

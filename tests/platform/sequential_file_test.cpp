@@ -70,7 +70,9 @@ TEST(SequentialInput, ReadingAtTheEndIsError62) {
   // Stays at the end: a second read fails the same way.
   EXPECT_THROW(in.readItem(), RuntimeError);
 
-  SequentialInput empty("\x1A" "7622,AB\r\n");
+  SequentialInput empty(
+      "\x1A"
+      "7622,AB\r\n");
   EXPECT_TRUE(empty.atEnd());
   EXPECT_THROW(empty.readItem(), RuntimeError);
 }

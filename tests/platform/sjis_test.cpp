@@ -18,13 +18,13 @@ TEST(Sjis, ConvertsToCodePage932) {
   const Case cases[] = {
       {"", ""},
       {"Ready", "Ready"},
-      {"\\~", "\\~"},          // ASCII stays ASCII, not yen sign and overline
+      {"\\~", "\\~"},  // ASCII stays ASCII, not yen sign and overline
       {"観", "\x8A\xCF"},
-      {"−", "\x81\x7C"},       // U+2212, the hyphen of the model name
-      {"－", "\x81\x7C"},      // U+FF0D maps to the same code
-      {"･", "\xA5"},           // half-width middle dot of the error table
-      {"ｱﾞ", "\xB1\xDE"},      // half-width katakana are single bytes
-      {"①", "\x87\x40"},       // machine-specific row
+      {"−", "\x81\x7C"},   // U+2212, the hyphen of the model name
+      {"－", "\x81\x7C"},  // U+FF0D maps to the same code
+      {"･", "\xA5"},       // half-width middle dot of the error table
+      {"ｱﾞ", "\xB1\xDE"},  // half-width katakana are single bytes
+      {"①", "\x87\x40"},   // machine-specific row
       {"Y/N 終了", "Y/N \x8F\x49\x97\xB9"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sjis(c.utf8), c.sjis) << c.utf8;
@@ -39,7 +39,7 @@ TEST(Sjis, CharacterWithoutShiftJisFormIsReported) {
     EXPECT_NE(what.find("€"), std::string::npos) << what;
     EXPECT_NE(what.find("駅€案内"), std::string::npos) << what;
   }
-  EXPECT_THROW(Sjis("\xFF"), std::invalid_argument);       // not UTF-8
+  EXPECT_THROW(Sjis("\xFF"), std::invalid_argument);        // not UTF-8
   EXPECT_THROW(Sjis("ab\xE8\xA6"), std::invalid_argument);  // truncated sequence
   // A failure must not leave state behind for the next conversion.
   EXPECT_EQ(Sjis("観"), "\x8A\xCF");
@@ -68,7 +68,7 @@ TEST(Sjis, JisToUtf8) {
       {0x3451, "観"},
       {0x2121, "　"},
       {0x2D21, "①"},
-      {0x215D, "－"},  // one Unicode form for the code, whichever was converted in
+      {0x215D, "－"},          // one Unicode form for the code, whichever was converted in
       {0x7622, kReplacement},  // user-defined row
       {0x767E, kReplacement},
       {0x2F21, kReplacement},  // unassigned row
@@ -100,8 +100,8 @@ TEST(Sjis, SjisToUtf8) {
       {"a\r\nb", "a\r\nb"},
       {"\t", kReplacement},
       {"\x1B", kReplacement},
-      {"\x7F\x80\xA0\xFD\xFE\xFF", kReplacement + kReplacement + kReplacement + kReplacement +
-                                       kReplacement + kReplacement},
+      {"\x7F\x80\xA0\xFD\xFE\xFF",
+       kReplacement + kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
       {"\xEB\xA0!", kReplacement + "!"},  // user-defined
       {"\x85\xF5", kReplacement},         // half-width ligature
       {"\x81\x20x", kReplacement + "x"},  // bad trail byte still ends the character
@@ -120,16 +120,20 @@ TEST(Sjis, CharacterRule) {
       {"", 0},
       {"A", 1},
       {"\x8A\xCF\x8C\xF5", 2},
-      {"A\x8A\xCF" "B", 3},
-      {"\xB1\xB2", 2},       // half-width katakana are single bytes
-      {"A\x8A", 1},          // lead byte in the last position
+      {"A\x8A\xCF"
+       "B",
+       3},
+      {"\xB1\xB2", 2},  // half-width katakana are single bytes
+      {"A\x8A", 1},     // lead byte in the last position
       {"\x8A\xCF\x8A", 1},
-      {"\x81\x81\x81", 1},   // a lead byte as trail byte belongs to the character
+      {"\x81\x81\x81", 1},  // a lead byte as trail byte belongs to the character
       {"\xE0\x40\xFC\xFC", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(CharCount(c.sjis), c.count) << SjisToUtf8(c.sjis);
 
-  const std::string text = "A\x8A\xCF" "B\x81\x81\x81";
+  const std::string text =
+      "A\x8A\xCF"
+      "B\x81\x81\x81";
   EXPECT_EQ(CharAt(text, 0), "");
   EXPECT_EQ(CharAt(text, 1), "A");
   EXPECT_EQ(CharAt(text, 2), "\x8A\xCF");

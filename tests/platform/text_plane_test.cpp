@@ -166,10 +166,10 @@ TEST_F(TextPlaneTest, TabToWritesBlanksInTheCurrentAttribute) {
     int firstBlank, lastBlank;  // on endRow
   };
   const Case cases[] = {
-      {5, 10, 3, 10, 5, 9},   // forward
-      {10, 10, 3, 10, 0, -1}, // already there: nothing
-      {12, 10, 4, 10, 1, 9},  // past it: next row
-      {81, 80, 4, 80, 1, 79}, // after column 80
+      {5, 10, 3, 10, 5, 9},    // forward
+      {10, 10, 3, 10, 0, -1},  // already there: nothing
+      {12, 10, 4, 10, 1, 9},   // past it: next row
+      {81, 80, 4, 80, 1, 79},  // after column 80
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.startColumn << " -> " << c.target);
@@ -200,8 +200,8 @@ TEST_F(TextPlaneTest, TabToWritesBlanksInTheCurrentAttribute) {
 
 TEST_F(TextPlaneTest, PrintingReplacesFrameMarks) {
   text.setColourCode(2);
-  text.setAttribute(6, 6, static_cast<std::uint8_t>(kClearAttribute | attr::kUnderline |
-                                                    attr::kVerticalLine));
+  text.setAttribute(
+      6, 6, static_cast<std::uint8_t>(kClearAttribute | attr::kUnderline | attr::kVerticalLine));
   text.locate(6, 6, {});
   text.print("Q");
   EXPECT_EQ(text.attribute(6, 6), 0x81);

@@ -1,13 +1,12 @@
 #include "platform/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
 
 namespace qz::platform {
 namespace {
@@ -126,8 +125,8 @@ TEST(RenderBeeper, VolumeScalesTheAmplitude) {
 }
 
 TEST(WriteWav, CanonicalHeaderThenTheSamples) {
-  const fs::path path = fs::temp_directory_path() /
-                        ("wav_writer_test-" + std::to_string(::getpid()) + ".wav");
+  const fs::path path =
+      fs::temp_directory_path() / ("wav_writer_test-" + std::to_string(::getpid()) + ".wav");
   const Samples samples{0, 1, -1, 32767, -32768, 0x1234};
   WriteWav(path, samples);
   std::ifstream in(path, std::ios::binary);
@@ -143,13 +142,13 @@ TEST(WriteWav, CanonicalHeaderThenTheSamples) {
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
   EXPECT_EQ(u32(4), 36u + 2 * samples.size());
   EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(u32(16), 16u);      // format block size
-  EXPECT_EQ(u16(20), 1u);       // PCM
-  EXPECT_EQ(u16(22), 1u);       // mono
-  EXPECT_EQ(u32(24), 44100u);   // sample rate
-  EXPECT_EQ(u32(28), 88200u);   // bytes a second
-  EXPECT_EQ(u16(32), 2u);       // block align
-  EXPECT_EQ(u16(34), 16u);      // bits a sample
+  EXPECT_EQ(u32(16), 16u);     // format block size
+  EXPECT_EQ(u16(20), 1u);      // PCM
+  EXPECT_EQ(u16(22), 1u);      // mono
+  EXPECT_EQ(u32(24), 44100u);  // sample rate
+  EXPECT_EQ(u32(28), 88200u);  // bytes a second
+  EXPECT_EQ(u16(32), 2u);      // block align
+  EXPECT_EQ(u16(34), 16u);     // bits a sample
   EXPECT_EQ(bytes.substr(36, 4), "data");
   EXPECT_EQ(u32(40), 2u * samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -80,22 +80,36 @@ struct SlideOptions {
   std::int16_t delayFactor = shared::kDefaultDelayFactor;
   std::string dateLabel = "91/04/15";
   std::optional<std::string> script;  // the prompts are answered at once without one
+  std::string dumpName;               // tells apart the dumps of runs in one test
 };
+
+inline SlideOptions WithDelayFactor(std::int16_t factor) {
+  SlideOptions options;
+  options.delayFactor = factor;
+  return options;
+}
+
+inline SlideOptions WithScript(std::string script) {
+  SlideOptions options;
+  options.script = std::move(script);
+  return options;
+}
 
 struct SlideRun {
   int status = -1;
   double start = 0;  // when the slide was called
   std::vector<Frame> steps;
-  Frame end;  // the machine after the slide returned
+  Frame end;  // the machine when the slide returned
 };
 
 // With QZ_SLIDES_DUMP_DIR set, every step is also dumped (PNG and JSON) under
-// DIR/<test name>/, to look at.
-inline std::optional<std::filesystem::path> DumpDirForThisTest() {
+// DIR/<test name>[.<dump name>]/, to look at.
+inline std::optional<std::filesystem::path> DumpDirForThisTest(const std::string& suffix) {
   const char* dir = std::getenv("QZ_SLIDES_DUMP_DIR");
   if (dir == nullptr || *dir == '\0') return std::nullopt;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  if (!suffix.empty()) name += "." + suffix;
   std::replace(name.begin(), name.end(), '/', '_');
   return std::filesystem::path(dir) / name;
 }
@@ -106,7 +120,7 @@ SlideRun RunSlide(Slide slide, const SlideOptions& options = {}) {
   TestRuntime* self = nullptr;
   platform::RunSettings settings = DefaultSettings();
   if (options.script) settings.script = platform::ParseScript(*options.script);
-  settings.dumpDir = DumpDirForThisTest();
+  settings.dumpDir = DumpDirForThisTest(options.dumpName);
   settings.onStep = [&](const platform::StepInfo& info, const platform::Machine& machine) {
     run.steps.push_back(Capture(machine, info.kind, self->now()));
   };
@@ -119,8 +133,8 @@ SlideRun RunSlide(Slide slide, const SlideOptions& options = {}) {
     shared::dateLabel = options.dateLabel;
     run.start = t.now();
     slide();
+    run.end = Capture(t.machine(), "end", t.now());
   });
-  run.end = Capture(t.machine(), "end", t.now());
   return run;
 }
 

@@ -48,7 +48,7 @@ TEST(TitleSlide, SlantsTheSystemsNameLineByLine) {
 }
 
 double WipeSeconds(std::int16_t delayFactor) {
-  const SlideRun run = RunSlide(slides::TitleSlide, {.delayFactor = delayFactor});
+  const SlideRun run = RunSlide(slides::TitleSlide, WithDelayFactor(delayFactor));
   return run.end.time - run.steps.at(0).time;
 }
 
@@ -73,7 +73,9 @@ TEST(TitleSlide, WipeStripesTheScreenFromBothEdges) {
     SCOPED_TRACE("after " + std::to_string(k) + " steps");
     const std::string script =
         "ready\nkey space\nwait " + std::to_string((k - 0.5) * perStep) + "\nsnap\n";
-    const SlideRun run = RunSlide(slides::TitleSlide, {.script = script});
+    SlideOptions options = WithScript(script);
+    options.dumpName = std::to_string(k);
+    const SlideRun run = RunSlide(slides::TitleSlide, options);
     ASSERT_EQ(run.steps.size(), 2u);
     const Frame& snap = run.steps[1];
     ASSERT_EQ(snap.kind, "snap");
@@ -92,7 +94,7 @@ TEST(TitleSlide, WipeStripesTheScreenFromBothEdges) {
 
 TEST(TitleSlide, EndsBlankWithTheDefaultPalette) {
   for (std::int16_t factor : {10, 0}) {
-    const SlideRun run = RunSlide(slides::TitleSlide, {.delayFactor = factor});
+    const SlideRun run = RunSlide(slides::TitleSlide, WithDelayFactor(factor));
     EXPECT_TRUE(GraphicsAllZero(run.end)) << "delay factor " << factor;
     EXPECT_EQ(run.end.palette, DefaultPalette()) << "delay factor " << factor;
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(run.end.code(25, c), 0x20) << "column " << c;
