@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,9 @@ struct StepInfo {
   int step = 0;       // 1, 2, ...
   std::string kind;   // "pause", "quit", "error" or "snap"
   double clock = 0;   // the clock: seconds since midnight
+  // The program's routines running at the step, outermost first ("Main",
+  // "TitleSlide", "PausePrompt"): which slide the step belongs to.
+  std::vector<std::string> routines;
 };
 
 // "step", "kind", "clock", "palette", "necColour", "graphics" (rows as runs

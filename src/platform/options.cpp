@@ -142,7 +142,8 @@ const std::vector<OptionSpec>& Specs() {
       {"volume", "0..100", "beeper volume (default 50)",
        [](O& o, V n, V v) { o.volume = IntInRange(n, v, 0, 100); }},
       {"mute", "", "no sound from the beeper", [](O& o, V, V) { o.mute = true; }},
-      {"autoplay", "S", "advance by itself S seconds into every prompt; answer No to quit",
+      {"autoplay", "S",
+       "at every prompt advance by itself after S seconds (No to the quit question)",
        [](O& o, V n, V v) {
          const auto s = Decimal(v);
          if (!s) Fail(n, "expected a number of seconds >= 0, got " + Quoted(v));

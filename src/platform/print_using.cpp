@@ -1,6 +1,9 @@
 #include "platform/print_using.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -65,17 +68,21 @@ bool IncrementDigits(std::string& digits) {
 std::string FormatField(double number, const Field& field) {
   if (!std::isfinite(number)) return std::isnan(number) ? "%NAN" : number < 0 ? "%-INF" : "%INF";
 
-  // Every finite double has at most 1074 binary, hence decimal, fraction digits: at this
-  // precision the expansion is exact and the rounding below sees the true remainder.
-  constexpr int kExactDigits = 1080;
-  char buffer[kExactDigits + 330];  // and up to 309 integer digits
-  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", kExactDigits, std::fabs(number));
-  const std::string_view exact(buffer, static_cast<std::size_t>(length));
+  // Printed with as many fraction digits as the binary value has fraction bits, the
+  // expansion is exact, so the rounding below sees the true remainder.
+  const double magnitude = std::fabs(number);
+  int exponent = 0;
+  const double mantissa = std::frexp(magnitude, &exponent);
+  const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+  const int fractionBits = bits == 0 ? 0 : std::max(0, 53 - exponent - std::countr_zero(bits));
+  const int precision = std::max(static_cast<int>(field.decimals) + 1, fractionBits);
+  std::vector<char> buffer(static_cast<std::size_t>(precision) + 320);  // 309 integer digits
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", precision, magnitude);
+  const std::string_view exact(buffer.data(), static_cast<std::size_t>(length));
   const std::size_t point = exact.find('.');
 
   std::string integer(exact.substr(0, point));
   std::string fraction(exact.substr(point + 1, field.decimals));
-  fraction.resize(field.decimals, '0');
   // Halves go away from zero, as formatted output does.
   const std::size_t roundingDigit = point + 1 + field.decimals;
   if (roundingDigit < exact.size() && exact[roundingDigit] >= '5') {

@@ -146,7 +146,8 @@ std::string Runtime::date() {
 }
 
 void Runtime::beginStep(rt::StepKind kind) {
-  StepInfo info{static_cast<int>(steps_.size()) + 1, StepKindName(kind), clock()};
+  StepInfo info{static_cast<int>(steps_.size()) + 1, StepKindName(kind), clock(), {}};
+  for (const auto routine : rt::RunningRoutines()) info.routines.emplace_back(routine);
   steps_.push_back(info);
   if (settings_.dumpDir) WriteDump(*settings_.dumpDir, machine_, info);
   if (settings_.onStep) settings_.onStep(info, machine_);

@@ -192,16 +192,22 @@ void EndProgram(int status, std::string_view consoleMessage) {
 
 namespace {
 std::string_view failedRoutine;
-}
+std::vector<std::string_view> runningRoutines;
+}  // namespace
 
 RoutineScope::RoutineScope(std::string_view name)
-    : name_(name), exceptions_(std::uncaught_exceptions()) {}
+    : name_(name), exceptions_(std::uncaught_exceptions()) {
+  runningRoutines.push_back(name);
+}
 
 RoutineScope::~RoutineScope() {
   if (std::uncaught_exceptions() > exceptions_ && failedRoutine.empty()) failedRoutine = name_;
+  if (!runningRoutines.empty()) runningRoutines.pop_back();
 }
 
 std::string_view FailedRoutine() { return failedRoutine; }
+
+std::span<const std::string_view> RunningRoutines() { return runningRoutines; }
 
 void BeginStep(StepKind kind) { Rt().beginStep(kind); }
 

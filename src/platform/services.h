@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,8 @@ class RoutineScope {
 };
 // The routine an error passed through last, or "".
 std::string_view FailedRoutine();
+// The program's routines now running, outermost first.
+std::span<const std::string_view> RunningRoutines();
 
 // Where the host observes the program: a step begins when a prompt starts waiting.
 enum class StepKind { Pause, Quit, Error, Snap };

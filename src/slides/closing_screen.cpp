@@ -84,6 +84,7 @@ void DrawPicture(std::span<const std::string> rows, int columns, Placement at) {
 }  // namespace
 
 void DrawPictureCell(const std::string& letter) {
+  const rt::RoutineScope routine("DrawPictureCell");
   for (const PictureColour& entry : kPictureColours) {
     if (letter != entry.letter) continue;
     rt::SetTextColour(entry.colour);
@@ -95,11 +96,13 @@ void DrawPictureCell(const std::string& letter) {
 }
 
 void RowChime() {
+  const rt::RoutineScope routine("RowChime");
   rt::Tone(kChimeHigh, kChimeTicks);
   rt::Tone(kChimeLow, kChimeTicks);
 }
 
 void ClosingScreen() {
+  const rt::RoutineScope routine("ClosingScreen");
   rt::ClearScreen();
   DrawItems(TextsBeforePictures());
   DrawPicture(shared::trainPicture, shared::kTrainColumns, kTrainAt);

@@ -146,6 +146,7 @@ const std::vector<ScreenItem>& PrefectureCodePromptTable() {
 }  // namespace
 
 void LanguageChoiceScreen() {
+  const rt::RoutineScope routine("LanguageChoiceScreen");
   static const Answer kLanguage{18, 57, "1", {18, 56, 18, 58}};
   rt::ClearScreen();
   DrawItems(LanguageChoiceTable());
@@ -154,6 +155,7 @@ void LanguageChoiceScreen() {
 }
 
 void GuidanceMenuScreen() {
+  const rt::RoutineScope routine("GuidanceMenuScreen");
   static const Answer kGuidanceKind{7, 75, "2", {7, 74, 7, 76}};
   static const Answer kPrefectureCode{15, 75, "10", {15, 74, 15, 77}};  // 10大阪
   rt::ClearScreen();

@@ -48,7 +48,7 @@ TEST(PrintUsing, DigitFields) {
       {"#.#", {-0.04}, "0.0"},  // no sign for a value that rounds to zero
       {"##.##", {0}, " 0.00"},
       {"#", {1e20}, "%100000000000000000000"},
-      {"#.#", {1e-300}, "0.0"},
+      {"#.#", {5e-324}, "0.0"},  // the longest exact expansion
       {"#.####################", {0.1}, "0.10000000000000000555"},
   };
   for (const auto& c : cases) Check(c);

@@ -320,7 +320,7 @@ struct CursorSpell {
   platform::Cursor at;
   std::string cellBefore;  // the answer cells while the cursor showed
   std::string cellAfter;   // and right after
-  double hiddenAfter;      // seconds before anything else changed on the screen
+  double hiddenAfter;      // seconds until the screen next changed
 };
 
 class AnswerTypingTest : public GuidanceScreensTest {
@@ -379,7 +379,9 @@ TEST_F(AnswerTypingTest, CursorShowsOnlyDuringTheFirstWaitOfEachAnswer) {
     EXPECT_EQ(spells[i].at.column, kAnswers[i].column);
     EXPECT_EQ(spells[i].cellBefore, std::string(kAnswers[i].text.size(), ' '));
     EXPECT_EQ(spells[i].cellAfter, kAnswers[i].text);
-    EXPECT_NEAR(spells[i].hiddenAfter, 1.0, 1e-6);  // the second wait, answer shown
+    // The second wait with the answer shown (and the next prompt's first key poll).
+    EXPECT_GE(spells[i].hiddenAfter, 1.0 - 1e-6);
+    EXPECT_LT(spells[i].hiddenAfter, 1.05);
   }
 }
 
