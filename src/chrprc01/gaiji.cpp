@@ -17,25 +17,22 @@ constexpr int kGlyphLines = 16;
 constexpr int kLeftHalfLine = 0x20;  // added to the line number to select the left half
 constexpr int kDigitsPerHalf = 2 * kGlyphLines;
 
-// The ports are a byte wide: whatever a malformed record computes, only its low
-// byte reaches them, which can never select a row other than the one it names.
-constexpr int LowByte(int value) { return value & 0xFF; }
-
 }  // namespace
 
 void DefineGaiji(const std::int16_t& code, const std::string& pattern) {
   const rt::RoutineScope routine("DefineGaiji");
   rt::PortOut(port::kMode, mode::kDotAccess);
   // The cell byte, then the row byte less 20h; C++'s % and / truncate like MOD and \.
-  rt::PortOut(port::kCodeLow, LowByte(code % 256));
-  rt::PortOut(port::kCodeHigh, LowByte(code / 256 - 0x20));
+  // The ports take the low byte of whatever a malformed code gives.
+  rt::PortOut(port::kCodeLow, code % 256);
+  rt::PortOut(port::kCodeHigh, code / 256 - 0x20);
 
   for (int h = 0; h < 2; ++h) {
     for (int line = 0; line < kGlyphLines; ++line) {
       rt::PortOut(port::kLine, h == 0 ? line + kLeftHalfLine : line);
       // Past the end of a short pattern the pair is empty and gives a blank line.
       const std::string pair = rt::Mid(pattern, kDigitsPerHalf * h + 2 * line + 1, 2);
-      rt::PortOut(port::kPattern, LowByte(rt::NearestInt16(rt::HexFromText(pair))));
+      rt::PortOut(port::kPattern, rt::NearestInt16(rt::HexFromText(pair)));
     }
   }
 

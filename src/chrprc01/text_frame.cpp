@@ -18,6 +18,7 @@ constexpr int kUnderline = platform::attr::kUnderline;
 constexpr int kVerticalLine = platform::attr::kVerticalLine;
 constexpr int kColourBits = platform::attr::kColourMask;
 constexpr int kColourShift = 5;
+constexpr int kKeptBits = 0xFF & ~kColourBits;  // shown, blink, reverse and the marks
 
 constexpr bool OnScreen(int row, int column) {
   return row >= 1 && row <= platform::kTextRows && column >= 1 && column <= platform::kTextColumns;
@@ -60,7 +61,7 @@ void FillTextColour(const std::int16_t& row1, const std::int16_t& col1, const st
     for (int c = col1; c <= col2; ++c) {
       if (!OnScreen(r, c)) continue;
       const int offset = CellOffset(r, c);
-      rt::PokeByte(offset, (rt::PeekByte(offset) & ~kColourBits & 0xFF) | colourBits);
+      rt::PokeByte(offset, (rt::PeekByte(offset) & kKeptBits) | colourBits);
     }
   }
 }

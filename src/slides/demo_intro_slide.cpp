@@ -57,6 +57,7 @@ void DrawWord() {
 }  // namespace
 
 void DemoIntroSlide() {
+  const rt::RoutineScope routine("DemoIntroSlide");
   BeginGraphicsSlide(kIntroBackground);
   Draw(Opening());
   DrawWord();

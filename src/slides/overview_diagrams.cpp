@@ -117,6 +117,7 @@ const std::vector<Panel>& Panels() {
       {300, kCyan,    Sjis(" 祭　り　案　内"), kWhite},
   };
   static const std::vector<Panel> panels = {
+      // background, left box, right boxes, connector (y0, dy, n), English line
       {0x99A, {108, kDarkBlue, Sjis("観光案内機能"), kWhite}, guidance, {175, 48, 4}, false},
       {0x9A9, {108, kDarkGreen, Sjis("メンテナンス機能"), kWhite},
        {
@@ -160,6 +161,7 @@ void DrawPanel(const Panel& panel) {
 }  // namespace
 
 void SystemOverviewDiagram() {
+  const rt::RoutineScope routine("SystemOverviewDiagram");
   BeginGraphicsSlide(0xAAA);  // light grey
   for (const Element& element : SystemOverview()) DrawElement(element);
   driver::PausePrompt();
@@ -167,6 +169,7 @@ void SystemOverviewDiagram() {
 }
 
 void FunctionOverviewDiagram() {
+  const rt::RoutineScope routine("FunctionOverviewDiagram");
   BeginGraphicsSlide(Panels().front().background);
   rt::SetPalette(kDarkText, kBlack);
   Draw(FunctionTitle());

@@ -1,6 +1,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/services.h"
 #include "platform/sjis.h"
 #include "slides/big_text_item.h"
 #include "slides/codes.h"
@@ -60,6 +61,7 @@ const std::vector<ScriptRow>& Script() {
 }  // namespace
 
 void ProposalSlides() {
+  const rt::RoutineScope routine("ProposalSlides");
   for (const SlideBackground& slide : kSlides) {
     BeginGraphicsSlide(slide.background);
     for (const ScriptRow& row : Script()) {

@@ -54,8 +54,8 @@ void CurtainWipe() {
 }  // namespace
 
 void TitleSlide() {
-  rt::ClearScreen();
-  rt::SetPalette(0, kTitleBackground);
+  const rt::RoutineScope routine("TitleSlide");
+  BeginGraphicsSlide(kTitleBackground);
   rt::SetPalette(kCurtain, kBlack);
   DrawItems(NameItems());
   Draw(DateItem());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct CodeCase {
   std::string text;
   std::vector<test::Requested> requested;  // code, glyph lines read (16 a half)
 };
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class CharacterCodeTest : public DrawBigTextTest, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -107,6 +109,7 @@ struct BadCase {
   const char* name;
   std::string text;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadCharacterTest : public DrawBigTextTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -178,6 +181,7 @@ struct AdvanceCase {
   std::string first;
   int units;
 };
+void PrintTo(const AdvanceCase& c, std::ostream* os) { *os << c.name; }
 
 class AdvanceTest : public DrawBigTextTest, public ::testing::WithParamInterface<AdvanceCase> {};
 
@@ -219,6 +223,7 @@ struct SlantCase {
   std::int16_t slant;
   std::array<int, 16> shift;
 };
+void PrintTo(const SlantCase& c, std::ostream* os) { *os << c.name; }
 
 class SlantTest : public DrawBigTextTest, public ::testing::WithParamInterface<SlantCase> {};
 

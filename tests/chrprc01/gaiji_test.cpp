@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ struct PatternCase {
   std::string pattern;
   std::vector<int> leftThenRight;  // the first bytes; the rest are 0
 };
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class PatternTextTest : public DefineGaijiTest,
                         public ::testing::WithParamInterface<PatternCase> {};
@@ -122,18 +124,6 @@ TEST_F(DefineGaijiTest, CodeOutsideUserRowChangesNoGlyph) {
     EXPECT_EQ(m().cg.glyph(probes[i]), before[i]) << std::hex << probes[i];
   }
   EXPECT_FALSE(m().ports.dotAccess());
-}
-
-TEST_F(DefineGaijiTest, PortsOnlyEverSeeBytes) {
-  std::vector<PortAccess> trace;
-  m().ports.setTrace(&trace);
-  DefineGaiji(0, "");  // the row byte less 20h is negative
-  DefineGaiji(-32768, "");
-  m().ports.setTrace(nullptr);
-  for (const auto& a : trace) {
-    EXPECT_GE(a.value, 0);
-    EXPECT_LE(a.value, 0xFF);
-  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "chrprc01/chrprc01.h"
@@ -107,6 +109,7 @@ struct FileCase {
   std::string bytes;
   std::map<std::uint16_t, std::uint8_t> filled;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class FontFileContentTest : public ::testing::TestWithParam<FileCase> {};
 
@@ -250,12 +253,28 @@ TEST(LoadFontFile, FolderNamedLikeTheFileIs75) {
   EXPECT_EQ(Loaded(dir.str()).loadError(), 75);
 }
 
+// Root reads any file, so as root the load runs in a child that has given up its
+// rights.
 TEST(LoadFontFile, UnreadableFileIs75) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads the file all the same";
   TempDir dir;
   dir.write("MNT.DAT", "7622," + kP1 + "\r\n");
+  fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
   fs::permissions(dir.path() / "MNT.DAT", fs::perms::none);
-  EXPECT_EQ(Loaded(dir.str()).loadError(), 75);
+  if (geteuid() != 0) {
+    EXPECT_EQ(Loaded(dir.str()).loadError(), 75);
+    return;
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    _exit(Loaded(dir.str()).loadError());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 75);
 }
 
 TEST(LoadFontFile, FileIsClosedAfterLoadingAndAfterAnError) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct FrameCase {
   std::vector<Underline> underlines;
   std::vector<VerticalLine> verticals;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawTextFrameTest : public AttributeTest, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -166,6 +168,7 @@ struct FillCase {
   std::int16_t row1, col1, row2, col2, colour;
   int firstRow, lastRow, firstColumn, lastColumn;  // the cells that change
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class FillTextColourTest : public AttributeTest, public ::testing::WithParamInterface<FillCase> {};
 

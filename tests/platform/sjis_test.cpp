@@ -24,7 +24,7 @@ TEST(Sjis, ConvertsToCodePage932) {
       {"－", "\x81\x7C"},  // U+FF0D maps to the same code
       {"･", "\xA5"},       // half-width middle dot of the error table
       {"ｱﾞ", "\xB1\xDE"},  // half-width katakana are single bytes
-      {"①", "\x87\x40"},   // machine-specific row
+      {"①", "\x87\x40"},   // the circled numbers of row 0Dh
       {"Y/N 終了", "Y/N \x8F\x49\x97\xB9"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sjis(c.utf8), c.sjis) << c.utf8;

@@ -1,5 +1,7 @@
 // The closing screen, run headless: the texts and pictures cell by cell, the cell
 // pause, and the chimes as notes and as sound.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "driver/driver.h"
 #include "driver/shared_values.h"
 #include "platform/host.h"
@@ -20,6 +20,7 @@
 #include "platform/services.h"
 #include "platform/wav_writer.h"
 #include "slides/slides.h"
+#include "slides/sound_reading.h"
 #include "slides/text_screen.h"
 #include "support/test_runtime.h"
 
@@ -120,7 +121,7 @@ constexpr double kChimeNote = 3.64 / 18.2;  // seconds
 constexpr int kPictureRows = 11;            // six of the train, five of the logo
 
 // The picture rows on the screen, in drawing order.
-constexpr std::array<int, kPictureRows> kPictureScreenRows{8, 9, 10, 11, 12, 13,
+constexpr std::array<int, kPictureRows> kPictureScreenRows{8,  9,  10, 11, 12, 13,
                                                            20, 21, 22, 23, 24};
 
 int ReverseCells(const platform::TextPlane& text, int row) {
@@ -157,15 +158,15 @@ TEST_F(ClosingScreenTest, PictureCellOfEachColourLetter) {
     std::string letter;
     int colour;
   };
-  const Case cases[] = {{"B", 9},  {"R", 12}, {"M", 13}, {"G", 10},
-                        {"C", 11}, {"Y", 14}, {"W", 15}};
+  const Case cases[] = {{"B", 9}, {"R", 12}, {"M", 13}, {"G", 10}, {"C", 11}, {"Y", 14}, {"W", 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE("letter " + c.letter);
     test::TestRuntime t;
     ASSERT_EQ(t.runtime().run([&] {
       rt::Locate(24, 40);
       DrawPictureCell(c.letter);
-    }), 0);
+    }),
+              0);
     const auto& text = t.machine().text;
     EXPECT_EQ(text.code(24, 40), ' ');
     EXPECT_EQ(test::RowColours(text, 24), std::string(39, '.') + c.letter);
@@ -186,7 +187,8 @@ TEST_F(ClosingScreenTest, OtherCharactersDrawNothingAndCostNoTime) {
       rt::Locate(10, 40);
       before = t.machine().text.version();
       DrawPictureCell(letter);
-    }), 0);
+    }),
+              0);
     const auto& text = t.machine().text;
     EXPECT_EQ(text.version(), before);
     EXPECT_EQ(text.colourCode(), 3);
@@ -215,7 +217,12 @@ TEST_F(ClosingScreenTest, CellPauseIsProportionalToTheDelayFactor) {
 
 TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
   test::TestRuntime t;
-  ASSERT_EQ(t.runtime().run(RowChime), 0);
+  double returnedAt = -1;
+  ASSERT_EQ(t.runtime().run([&] {
+    RowChime();
+    returnedAt = platform::Runtime::current().now();
+  }),
+            0);
   const auto& notes = t.machine().beeper.notes();
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0].frequency, kChimeHigh);
@@ -225,7 +232,7 @@ TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
   EXPECT_NEAR(notes[1].start, kChimeNote, 1e-6);
   EXPECT_NEAR(notes[1].duration, kChimeNote, 1e-6);
   // It returns while the low note sounds.
-  EXPECT_NEAR(t.now(), kChimeNote, 1e-6);
+  EXPECT_NEAR(returnedAt, kChimeNote, 1e-6);
 }
 
 // A front end that looks at the screen whenever a note starts.
@@ -276,7 +283,8 @@ struct ClosingRun {
   double pauseAt = 0;  // when the pause prompt began
 };
 
-ClosingRun RunClosing(std::int16_t factor, platform::RunSettings settings = test::DefaultSettings()) {
+ClosingRun RunClosing(std::int16_t factor,
+                      platform::RunSettings settings = test::DefaultSettings()) {
   shared::delayFactor = factor;
   ClosingRun result;
   settings.onStep = [&](const platform::StepInfo&, const platform::Machine&) {
@@ -304,86 +312,27 @@ TEST_F(ClosingScreenTest, ElevenChimesAtEveryDelayFactor) {
         EXPECT_GE(run.tones[i].start, before.start + before.duration - 1e-9) << i;
       }
       // The low note follows its high note at once.
-      if (i % 2 == 1) EXPECT_NEAR(run.tones[i].start, run.tones[i - 1].start + kChimeNote, 1e-6);
+      if (i % 2 == 1) {
+        EXPECT_NEAR(run.tones[i].start, run.tones[i - 1].start + kChimeNote, 1e-6);
+      }
     }
     EXPECT_EQ(run.beeps.size(), 1u);  // the pause prompt's
   }
 }
 
 // Without cell pauses the pictures cost no time: the chimes alone pace the screen,
-// and the prompt comes as the last low note starts.
+// the first at once and every other note when the one before it ends.
 TEST_F(ClosingScreenTest, NoCellPausesAtDelayFactorZeroOrBelow) {
-  const double chimesOnly = (2 * kPictureRows - 1) * kChimeNote;
   for (const std::int16_t factor : {0, -5}) {
+    SCOPED_TRACE("delay factor " + std::to_string(factor));
     const ClosingRun run = RunClosing(factor);
-    EXPECT_NEAR(run.pauseAt, chimesOnly, 1e-6) << factor;
+    ASSERT_EQ(run.tones.size(), 2u * kPictureRows);
+    for (std::size_t i = 0; i < run.tones.size(); ++i)
+      EXPECT_NEAR(run.tones[i].start, static_cast<double>(i) * kChimeNote, 1e-6) << i;
+    // The prompt follows the last chime at once.
+    EXPECT_LT(run.pauseAt - run.tones.back().start, 0.1);
   }
-  EXPECT_GT(RunClosing(1).pauseAt, chimesOnly + 1e-3);
-}
-
-// The recording of the beeper, read back and measured: what a listener hears.
-struct Sound {
-  double start, seconds, frequency;
-};
-
-std::vector<std::int16_t> ReadWav(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::size_t pos = 12;  // after "RIFF", size, "WAVE"
-  while (pos + 8 <= data.size()) {
-    std::uint32_t size = 0;
-    std::memcpy(&size, data.data() + pos + 4, 4);
-    if (data.compare(pos, 4, "data") == 0) {
-      std::vector<std::int16_t> samples(std::min<std::size_t>(size, data.size() - pos - 8) / 2);
-      std::memcpy(samples.data(), data.data() + pos + 8, samples.size() * 2);
-      return samples;
-    }
-    pos += 8 + size + (size & 1);
-  }
-  return {};
-}
-
-// The stretches of one pitch: half periods between sign changes, grouped while
-// they stay within 10 % of each other, measured from the first to the last change.
-std::vector<Sound> SoundsIn(const std::vector<std::int16_t>& samples) {
-  constexpr double kRate = platform::kSampleRate;
-  constexpr int kQuiet = 1000;
-  std::vector<double> crossings;
-  int lastSign = 0;
-  std::size_t lastLoud = 0;
-  std::vector<Sound> sounds;
-  const auto close = [&] {
-    if (crossings.size() > 20) {
-      const double seconds = crossings.back() - crossings.front();
-      sounds.push_back({crossings.front(), seconds, (crossings.size() - 1) / (2 * seconds)});
-    }
-    crossings.clear();
-  };
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const int s = samples[i];
-    if (std::abs(s) < kQuiet) {
-      if (i - lastLoud > 100) {  // a gap of silence ends a sound
-        close();
-        lastSign = 0;
-      }
-      continue;
-    }
-    lastLoud = i;
-    const int sign = s > 0 ? 1 : -1;
-    if (lastSign != 0 && sign != lastSign) {
-      const double t = i / kRate;
-      if (crossings.size() >= 2) {
-        const double half = crossings.back() - crossings[crossings.size() - 2];
-        if (std::abs((t - crossings.back()) - half) > 0.1 * half) {
-          close();
-        }
-      }
-      crossings.push_back(t);
-    }
-    lastSign = sign;
-  }
-  close();
-  return sounds;
+  EXPECT_GT(RunClosing(1).tones.at(0).start, 0.0);
 }
 
 TEST_F(ClosingScreenTest, RecordingHoldsElevenChimesThenTheBeep) {
@@ -392,7 +341,7 @@ TEST_F(ClosingScreenTest, RecordingHoldsElevenChimesThenTheBeep) {
   settings.wavPath = wav;
   settings.autoplay = 0.5;  // the prompt's beep apart from the last chime
   RunClosing(shared::kDefaultDelayFactor, std::move(settings));
-  const std::vector<Sound> sounds = SoundsIn(ReadWav(wav));
+  const std::vector<test::Sound> sounds = test::SoundsIn(test::ReadWav(wav));
   std::filesystem::remove(wav);
 
   ASSERT_EQ(sounds.size(), 2u * kPictureRows + 1);

@@ -24,7 +24,8 @@ TEST(DemoIntroSlide, ShowsTheTwoLinesWithTheWordAtItsOnePause) {
   const Frame& f = run.steps[0];
   EXPECT_EQ(f.palette, PaletteWith({{0, 0xA99}}));
   std::vector<Expected> items = {Text({72, 164, 231, 195}, kWhite, 2, 2)};
-  for (int i = 1; i <= 8; ++i) items.push_back(Text({WordX(i), 164, WordX(i) + 31, 195}, kRed, 2, 2));
+  for (int i = 1; i <= 8; ++i)
+    items.push_back(Text({WordX(i), 164, WordX(i) + 31, 195}, kRed, 2, 2));
   items.push_back(Text({456, 164, 551, 195}, kWhite, 2, 2));
   items.push_back(Text({72, 204, 551, 235}, kWhite, 2, 2));
   ExpectPicture(f, items, "introduction");
@@ -40,7 +41,9 @@ TEST(DemoIntroSlide, DrawsTheWordOneCharacterAtATimeAt28PixelPitch) {
     if (i == kMinusPosition) continue;
     const bool afterOutline = i - 1 != kMinusPosition;
     for (int y = 166; y <= 193; ++y) {
-      if (afterOutline) EXPECT_NE(f.at(WordX(i) - 1, y), kRed) << "character " << i << " y " << y;
+      if (afterOutline) {
+        EXPECT_NE(f.at(WordX(i) - 1, y), kRed) << "character " << i << " y " << y;
+      }
       EXPECT_EQ(f.at(WordX(i), y), kRed) << "character " << i << " y " << y;
       EXPECT_EQ(f.at(WordX(i) + 1, y), kRed) << "character " << i << " y " << y;
     }

@@ -33,7 +33,7 @@ struct Frame {
   double time = 0;  // on the emulated timeline
   std::vector<std::uint8_t> pixels;
   std::array<int, 16> palette{};
-  std::vector<std::uint16_t> codes;       // text plane, row by row
+  std::vector<std::uint16_t> codes;      // text plane, row by row
   std::vector<std::uint8_t> attributes;  // text plane, row by row
 
   int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
@@ -157,7 +157,7 @@ inline Expected Solid(Rect r, int colour) { return {r, colour, true}; }
 // Lead and trail blanks in half-width units.
 inline Expected Text(Rect r, int colour, int xScale, int yScale, int leadBlanks = 0,
                      int trailBlanks = 0) {
-  return {r, colour, false, 8 * xScale * (2 + leadBlanks), 8 * xScale * (2 + trailBlanks),
+  return {r,         colour, false, 8 * xScale * (2 + leadBlanks), 8 * xScale * (2 + trailBlanks),
           8 * yScale};
 }
 
@@ -228,7 +228,8 @@ inline bool TextAboveRow25Blank(const Frame& frame) {
 }
 
 inline bool GraphicsAllZero(const Frame& frame) {
-  return std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint8_t p) { return p == 0; });
+  return std::all_of(frame.pixels.begin(), frame.pixels.end(),
+                     [](std::uint8_t p) { return p == 0; });
 }
 
 }  // namespace qz::test

@@ -1,12 +1,12 @@
 // The simulated guidance screens, run headless: the screens at every pause prompt
 // held against what they must show cell by cell, and the typing of the answers.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "driver/shared_values.h"
 #include "platform/headless/headless_host.h"
@@ -316,7 +316,7 @@ const std::vector<Answer> kAnswers = {{18, 57, "1"}, {7, 75, "2"}, {15, 75, "10"
 
 // One stretch of time with the cursor shown, and the one with it hidden after it.
 struct CursorSpell {
-  double shown;       // seconds the cursor showed
+  double shown;  // seconds the cursor showed
   platform::Cursor at;
   std::string cellBefore;  // the answer cells while the cursor showed
   std::string cellAfter;   // and right after
@@ -333,7 +333,8 @@ class AnswerTypingTest : public GuidanceScreensTest {
     EXPECT_EQ(runtime.run([] {
       LanguageChoiceScreen();
       GuidanceMenuScreen();
-    }), 0);
+    }),
+              0);
     keysLeft = machine.keys.size();
 
     std::vector<CursorSpell> spells;

@@ -79,7 +79,9 @@ const std::vector<RightBox> kGuidance = {
 const std::vector<std::vector<Expected>> kPanels = {
     Panel(9, 207, kGuidance, 175, 48, 4),
     Panel(10, 271,
-          {{108, 6, kDarkText}, {164, 4, kDarkText, 3, 2}, {220, 2, kWhite, 3, 2},
+          {{108, 6, kDarkText},
+           {164, 4, kDarkText, 3, 2},
+           {220, 2, kWhite, 3, 2},
            {276, 5, kDarkText, 3, 2}},
           183, 56, 3),
     Panel(14, 271, kGuidance, 175, 48, 4),

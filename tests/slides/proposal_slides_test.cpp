@@ -53,8 +53,8 @@ TEST(ProposalSlides, RevealsEachSlidePointByPoint) {
     if (!kRows[i].pause) continue;
     ASSERT_LT(pause, run.steps.size());
     const Frame& f = run.steps[pause];
-    const std::string what = "pause " + std::to_string(pause + 1) + " after item " +
-                             std::to_string(i + 1);
+    const std::string what =
+        "pause " + std::to_string(pause + 1) + " after item " + std::to_string(i + 1);
     EXPECT_EQ(f.kind, "pause") << what;
     EXPECT_EQ(f.palette, PaletteWith({{0, kBackground[kRows[i].slide]}})) << what;
     ExpectPicture(f, shown, what);

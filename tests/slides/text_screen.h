@@ -3,12 +3,12 @@
 // against what it should show and a difference reads as a picture.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "platform/sjis.h"
 #include "platform/text_plane.h"

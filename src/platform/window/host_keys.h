@@ -13,7 +13,21 @@
 
 namespace qz::platform::window {
 
-enum class HostKey { Other, Enter, Escape, Backspace, Tab, Delete, Left, Right, Up, Down, PageDown, F11, F12 };
+enum class HostKey {
+  Other,
+  Enter,
+  Escape,
+  Backspace,
+  Tab,
+  Delete,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageDown,
+  F11,
+  F12
+};
 
 enum class WindowAction { None, ProgramKey, ToggleFullscreen, LeaveFullscreen, Screenshot };
 
@@ -31,7 +45,9 @@ struct KeyState {
 };
 
 inline KeyOutcome InterpretKey(HostKey key, const KeyState& s) {
-  const auto program = [](std::string k) { return KeyOutcome{WindowAction::ProgramKey, std::move(k)}; };
+  const auto program = [](std::string k) {
+    return KeyOutcome{WindowAction::ProgramKey, std::move(k)};
+  };
   // The window's own keys act once per press, however long they are held; so do a
   // remote's buttons, which would otherwise skip slides when held a moment too long.
   const auto once = [&](WindowAction a) { return s.repeat ? KeyOutcome{} : KeyOutcome{a, {}}; };
@@ -77,9 +93,12 @@ inline std::vector<std::string> KeysFromText(std::string_view utf8) {
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     std::size_t length = 1;
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     length = std::min(length, utf8.size() - i);
     const std::string_view ch = utf8.substr(i, length);
     i += length;

@@ -13,9 +13,9 @@ namespace qz::platform::window {
 
 // The pointer's arrow, tip at the mouse position: '#' outline, 'o' fill.
 inline constexpr std::array<std::string_view, 17> kPointerShape = {
-    "#",          "##",         "#o#",        "#oo#",       "#ooo#",      "#oooo#",
-    "#ooooo#",    "#oooooo#",   "#ooooooo#",  "#oooooooo#", "#ooooo#####", "#oo#oo#",
-    "#o# #oo#",   "##  #oo#",   "#    #oo#",  "     #oo#",  "      ##",
+    "#",        "##",       "#o#",       "#oo#",       "#ooo#",       "#oooo#",
+    "#ooooo#",  "#oooooo#", "#ooooooo#", "#oooooooo#", "#ooooo#####", "#oo#oo#",
+    "#o# #oo#", "##  #oo#", "#    #oo#", "     #oo#",  "      ##",
 };
 inline constexpr int kPointerWidth = 11;
 inline constexpr int kPointerHeight = static_cast<int>(kPointerShape.size());

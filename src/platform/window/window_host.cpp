@@ -1,0 +1,656 @@
+#include "platform/window/window_host.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/composite.h"
+#include "platform/machine.h"
+#include "platform/png_writer.h"
+#include "platform/program_exit.h"
+#include "platform/window/beeper_synth.h"
+#include "platform/window/host_keys.h"
+#include "platform/window/overlay.h"
+#include "platform/window/picture_layout.h"
+
+namespace qz::platform {
+
+namespace {
+
+using namespace window;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "QZ観光案内システム";
+constexpr double kBlinkPeriod = 1.0;        // blinking cells: lit, then dark, half each
+constexpr double kCursorBlinkPeriod = 0.5;  // the text cursor blinks faster, as terminals do
+constexpr double kDefaultRefresh = 60.0;
+constexpr double kPumpInterval = 0.002;
+// A release that comes before the program has looked at the button waits this long
+// for it to look, so that a quick click is never lost between two polls.
+constexpr double kReleaseHold = 0.1;
+constexpr int kAudioRate = 48000;
+constexpr int kAudioBufferSamples = 1024;
+constexpr double kAudioDrainLimit = 0.5;
+
+static_assert(sizeof(Rgb) == 3, "the frame goes to the texture as packed RGB");
+
+HostKey KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return HostKey::Enter;
+    case SDLK_ESCAPE:
+      return HostKey::Escape;
+    case SDLK_BACKSPACE:
+      return HostKey::Backspace;
+    case SDLK_TAB:
+      return HostKey::Tab;
+    case SDLK_DELETE:
+      return HostKey::Delete;
+    case SDLK_LEFT:
+      return HostKey::Left;
+    case SDLK_RIGHT:
+      return HostKey::Right;
+    case SDLK_UP:
+      return HostKey::Up;
+    case SDLK_DOWN:
+      return HostKey::Down;
+    case SDLK_PAGEDOWN:
+      return HostKey::PageDown;
+    case SDLK_F11:
+      return HostKey::F11;
+    case SDLK_F12:
+      return HostKey::F12;
+    default:
+      return HostKey::Other;
+  }
+}
+
+// What the window last showed, to tell a changed screen from a merely rewritten one:
+// the prompts reprint their clock on every poll.
+struct ShownState {
+  std::uint64_t graphics = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t palette = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t cg = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t text = std::numeric_limits<std::uint64_t>::max();
+  bool verticalLine = false;
+  std::array<std::uint16_t, kTextRows * kTextColumns> codes{};
+  std::array<std::uint8_t, kTextRows * kTextColumns> attributes{};
+  bool anyBlinking = false;
+  bool blinkLit = true;
+  Cursor cursor;
+  bool cursorLit = false;
+  bool pointerShown = false;
+  int pointerX = -1, pointerY = -1;
+};
+
+struct ButtonHold {
+  bool releasePending = false;
+  std::uint64_t readsAtPress = 0;
+  double pressedAt = 0;
+};
+
+}  // namespace
+
+struct WindowHost::Impl {
+  Impl(Machine& m, const HostOptions& o) : machine(m), options(o), start(SteadyClock::now()) {}
+  ~Impl();
+
+  void open();
+  void openAudio();
+  double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
+
+  void advance(double until, bool wakeOnInput);
+  bool pumpEvents();  // true when a key or a button came
+  bool handle(const SDL_Event& e);
+  void handleKey(const SDL_KeyboardEvent& key);
+  void handleButton(const SDL_MouseButtonEvent& button);
+  void moveTo(int windowX, int windowY);
+  void releaseHeldButtons(double t);
+  void followProgramPointer();
+  void updateHostPointer();
+  void noteChanges(double t);
+  bool textChanged();
+  double nextBlinkChange(double t) const;
+  bool visible() const;
+  void present(double t);
+  void compose();
+  void draw();
+  void setFullscreen(bool on);
+  void screenshot();
+  void sleepUntil(double wake, bool exact);
+  void close();
+  PictureLayout layout() const;
+  void outputScale(double& sx, double& sy) const;
+
+  Machine& machine;
+  HostOptions options;
+  SteadyClock::time_point start;
+
+  SDL_Window* sdlWindow = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* frame = nullptr;
+  SDL_Texture* stage = nullptr;
+  Size stageSize;
+  int maxTexture = 0;
+  bool targetsSupported = false;
+  bool videoStarted = false;
+
+  double refreshInterval = 1.0 / kDefaultRefresh;
+  double lastPresent = -1.0;
+  double lastPump = -1.0;
+  bool composeNeeded = true;
+  bool presentNeeded = true;
+  ShownState shown;
+  double cursorSince = 0;
+
+  bool pointerInWindow = false;
+  int hostX = 0, hostY = 0;  // window coordinates of the host pointer
+  bool hostPointerHidden = false;
+  std::array<ButtonHold, 2> holds{};  // left, right
+
+  int nextShot = 1;
+  bool closed = false;
+  std::uint64_t composes = 0, presents = 0;
+
+  SDL_AudioDeviceID audio = 0;
+  std::mutex audioMutex;
+  std::optional<BeeperSynth> synth;
+};
+
+// ---- Opening and closing -----------------------------------------------------------
+
+void WindowHost::Impl::open() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "qzpresent");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");  // the presenter may look away
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  videoStarted = true;
+
+  // The window at the asked scale, smaller where the desktop is smaller.
+  int scale = std::max(1, options.scale);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (PictureAtFactor(scale, options.aspect).w > usable.w ||
+                         PictureAtFactor(scale, options.aspect).h > usable.h))
+      --scale;
+  }
+  const Size size = PictureAtFactor(scale, options.aspect);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdlWindow = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, flags);
+  if (sdlWindow == nullptr)
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(sdlWindow, kScreenWidth / 2, kScreenHeight / 2);
+
+  renderer =
+      SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr)
+    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0)
+    maxTexture = std::min(info.max_texture_width, info.max_texture_height);
+  targetsSupported = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
+
+  frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                            kScreenWidth, kScreenHeight);
+  if (frame == nullptr)
+    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    refreshInterval = 1.0 / mode.refresh_rate;
+
+  // Black until the program draws, rather than whatever the window had.
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+
+  openAudio();
+}
+
+void WindowHost::Impl::openAudio() {
+  if (options.mute || options.volume <= 0) return;
+  const auto silent = [](const std::string& why) {
+    std::cerr << "qzpresent: no sound: " << why << '\n';
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = kAudioBufferSamples;
+  want.userdata = this;
+  want.callback = [](void* user, Uint8* stream, int length) {
+    auto* self = static_cast<Impl*>(user);
+    const std::span<float> out(reinterpret_cast<float*>(stream),
+                               static_cast<std::size_t>(length) / sizeof(float));
+    std::lock_guard lock(self->audioMutex);
+    if (self->synth)
+      self->synth->render(out);
+    else
+      std::fill(out.begin(), out.end(), 0.0f);
+  };
+  SDL_AudioSpec have{};
+  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (audio == 0) return silent(SDL_GetError());
+  {
+    std::lock_guard lock(audioMutex);
+    synth.emplace(have.freq, options.volume);
+  }
+  SDL_PauseAudioDevice(audio, 0);
+}
+
+WindowHost::Impl::~Impl() {
+  if (audio != 0) {
+    // A note still queued (the beep after the last answer) sounds out, unless the
+    // presenter closed the window.
+    const auto drained = [this] {
+      std::lock_guard lock(audioMutex);
+      return synth->position() >= synth->endOfSound() + kAudioBufferSamples;
+    };
+    const double limit = now() + kAudioDrainLimit;
+    while (!closed && !drained() && now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SDL_CloseAudioDevice(audio);
+  }
+  if (std::getenv("QZ_WINDOW_STATS") != nullptr)
+    std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s\n",
+                 static_cast<unsigned long long>(composes),
+                 static_cast<unsigned long long>(presents), now());
+  if (stage != nullptr) SDL_DestroyTexture(stage);
+  if (frame != nullptr) SDL_DestroyTexture(frame);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (sdlWindow != nullptr) SDL_DestroyWindow(sdlWindow);
+  if (videoStarted) SDL_Quit();
+}
+
+void WindowHost::Impl::close() {
+  closed = true;
+  throw ProgramExit{kStatusOk};
+}
+
+// ---- Time and events ---------------------------------------------------------------
+
+void WindowHost::Impl::advance(double until, bool wakeOnInput) {
+  bool input = false;
+  for (;;) {
+    // A yield where no time passes (the prompts read the mouse right after the key
+    // poll has slept) needs no second look at the event queue.
+    if (until > now() || now() - lastPump >= kPumpInterval) {
+      input = pumpEvents() || input;
+      lastPump = now();
+    }
+    const double t = now();
+    releaseHeldButtons(t);
+    followProgramPointer();
+    updateHostPointer();
+    noteChanges(t);
+    const double presentAt = lastPresent + refreshInterval * 0.9;
+    const bool presenting = presentNeeded && visible();
+    if (presenting && t >= presentAt) present(t);
+    if (t >= until || (wakeOnInput && input)) return;
+    double wake = until;
+    if (presentNeeded && visible()) wake = std::min(wake, presentAt);
+    wake = std::min(wake, nextBlinkChange(t));
+    for (const ButtonHold& hold : holds)
+      if (hold.releasePending) wake = std::min(wake, hold.pressedAt + kReleaseHold);
+    sleepUntil(wake, !wakeOnInput);
+  }
+}
+
+// Woken by any event, which is handled here; the caller looks again. A wait that
+// input may end anyway can overshoot by a millisecond; a timed one is kept exact.
+void WindowHost::Impl::sleepUntil(double wake, bool exact) {
+  const double remaining = wake - now();
+  if (remaining <= 0) return;
+  const double ms = remaining * 1000.0;
+  if (!exact || ms >= 1.0) {
+    SDL_Event e;
+    const int timeout = static_cast<int>(exact ? std::floor(ms) : std::ceil(ms));
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(e);
+  } else {
+    std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+  }
+}
+
+bool WindowHost::Impl::pumpEvents() {
+  bool input = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) == 1) input = handle(e) || input;
+  return input;
+}
+
+bool WindowHost::Impl::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      close();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          close();
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          pointerInWindow = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointerInWindow = false;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          presentNeeded = true;
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      composeNeeded = presentNeeded = true;
+      return false;
+    case SDL_KEYDOWN:
+      handleKey(e.key);
+      return true;
+    case SDL_TEXTINPUT:
+      for (std::string& key : KeysFromText(e.text.text)) machine.keys.push(std::move(key));
+      return true;
+    case SDL_MOUSEMOTION:
+      pointerInWindow = true;
+      moveTo(e.motion.x, e.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      handleButton(e.button);
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
+void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
+  KeyState state;
+  state.alt = (key.keysym.mod & KMOD_ALT) != 0;
+  state.repeat = key.repeat != 0;
+  state.fullscreen = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+  state.clicker = options.clicker;
+  const KeyOutcome outcome = InterpretKey(KeyOf(key.keysym.sym), state);
+  switch (outcome.action) {
+    case WindowAction::ProgramKey:
+      machine.keys.push(outcome.key);
+      break;
+    case WindowAction::ToggleFullscreen:
+      setFullscreen(!state.fullscreen);
+      break;
+    case WindowAction::LeaveFullscreen:
+      setFullscreen(false);
+      break;
+    case WindowAction::Screenshot:
+      screenshot();
+      break;
+    case WindowAction::None:
+      break;
+  }
+}
+
+void WindowHost::Impl::handleButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  const bool left = button.button == SDL_BUTTON_LEFT;
+  ButtonHold& hold = holds[left ? 0 : 1];
+  moveTo(button.x, button.y);
+  if (button.state == SDL_PRESSED) {
+    hold = {false, machine.mouse.stateReads(), now()};
+    machine.mouse.hostButton(left, true);
+  } else if (machine.mouse.stateReads() == hold.readsAtPress) {
+    hold.releasePending = true;  // the program has not seen the press yet
+  } else {
+    machine.mouse.hostButton(left, false);
+  }
+}
+
+void WindowHost::Impl::releaseHeldButtons(double t) {
+  for (std::size_t i = 0; i < holds.size(); ++i) {
+    ButtonHold& hold = holds[i];
+    if (!hold.releasePending) continue;
+    if (machine.mouse.stateReads() != hold.readsAtPress || t >= hold.pressedAt + kReleaseHold) {
+      hold.releasePending = false;
+      machine.mouse.hostButton(i == 0, false);
+    }
+  }
+}
+
+void WindowHost::Impl::outputScale(double& sx, double& sy) const {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(sdlWindow, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
+  sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
+}
+
+void WindowHost::Impl::moveTo(int windowX, int windowY) {
+  hostX = windowX;
+  hostY = windowY;
+  double sx = 1, sy = 1;
+  outputScale(sx, sy);
+  const GraphicsPoint g = ToGraphics(layout().picture, (windowX + 0.5) * sx, (windowY + 0.5) * sy);
+  machine.mouse.hostMove(g.x, g.y);
+}
+
+void WindowHost::Impl::followProgramPointer() {
+  if (!machine.mouse.takeProgramMove()) return;
+  if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  double px = 0, py = 0, sx = 1, sy = 1;
+  FromGraphics(layout().picture, {machine.mouse.x(), machine.mouse.y()}, px, py);
+  outputScale(sx, sy);
+  const int wx = static_cast<int>(px / sx), wy = static_cast<int>(py / sy);
+  SDL_WarpMouseInWindow(sdlWindow, wx, wy);
+  hostX = wx;
+  hostY = wy;
+}
+
+// The host's pointer gives way to the program's over the picture; over the borders,
+// and while the program hides its pointer, the host's stays.
+void WindowHost::Impl::updateHostPointer() {
+  double sx = 1, sy = 1;
+  outputScale(sx, sy);
+  const bool hide = machine.mouse.pointerShown() && pointerInWindow &&
+                    layout().picture.contains((hostX + 0.5) * sx, (hostY + 0.5) * sy);
+  if (hide == hostPointerHidden) return;
+  hostPointerHidden = hide;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ---- Presenting --------------------------------------------------------------------
+
+bool WindowHost::Impl::textChanged() {
+  const TextPlane& text = machine.text;
+  std::array<std::uint16_t, kTextRows * kTextColumns> codes;
+  std::array<std::uint8_t, kTextRows * kTextColumns> attributes;
+  std::size_t i = 0;
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int column = 1; column <= kTextColumns; ++column, ++i) {
+      codes[i] = text.code(row, column);
+      attributes[i] = text.attributeByte(2 * static_cast<int>(i));
+    }
+  if (codes == shown.codes && attributes == shown.attributes) return false;
+  shown.codes = codes;
+  shown.attributes = attributes;
+  shown.anyBlinking = false;
+  for (std::uint8_t a : attributes)
+    if ((a & (attr::kShown | attr::kBlink)) == (attr::kShown | attr::kBlink))
+      shown.anyBlinking = true;
+  return true;
+}
+
+void WindowHost::Impl::noteChanges(double t) {
+  const Machine& m = machine;
+  bool changed = false;
+  const auto follow = [&changed](auto& seen, const auto& now) {
+    if (seen == now) return;
+    seen = now;
+    changed = true;
+  };
+  follow(shown.graphics, m.graphics.version());
+  follow(shown.palette, m.palette.version());
+  follow(shown.cg, m.cg.version());
+  follow(shown.verticalLine, m.ports.verticalLineMode());
+  if (m.text.version() != shown.text) {
+    shown.text = m.text.version();
+    if (textChanged()) changed = true;
+  }
+  const Cursor& cursor = m.text.cursor();
+  if (cursor.visible != shown.cursor.visible || cursor.row != shown.cursor.row ||
+      cursor.column != shown.cursor.column) {
+    // A cursor that appears or moves shows at once, then blinks.
+    if (cursor.visible) cursorSince = t;
+    if (cursor.visible || shown.cursor.visible) changed = true;
+    shown.cursor = cursor;
+  }
+  follow(shown.cursorLit,
+         cursor.visible && std::fmod(t - cursorSince, kCursorBlinkPeriod) < kCursorBlinkPeriod / 2);
+  follow(shown.blinkLit, !shown.anyBlinking || std::fmod(t, kBlinkPeriod) < kBlinkPeriod / 2);
+  follow(shown.pointerShown, m.mouse.pointerShown());
+  if (m.mouse.pointerShown()) {
+    follow(shown.pointerX, m.mouse.x());
+    follow(shown.pointerY, m.mouse.y());
+  }
+  if (changed) composeNeeded = presentNeeded = true;
+}
+
+double WindowHost::Impl::nextBlinkChange(double t) const {
+  double next = std::numeric_limits<double>::infinity();
+  const auto edge = [t](double origin, double period) {
+    const double half = period / 2;
+    return origin + (std::floor((t - origin) / half) + 1) * half;
+  };
+  if (shown.anyBlinking) next = std::min(next, edge(0, kBlinkPeriod));
+  if (shown.cursor.visible) next = std::min(next, edge(cursorSince, kCursorBlinkPeriod));
+  return next;
+}
+
+bool WindowHost::Impl::visible() const {
+  return (SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+PictureLayout WindowHost::Impl::layout() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  return LayoutPicture({w, h}, options.aspect, options.smooth);
+}
+
+void WindowHost::Impl::compose() {
+  Image image = Compose(machine, shown.blinkLit);
+  if (shown.cursorLit) DrawCursor(image, machine.text.cursor());
+  if (machine.mouse.pointerShown()) DrawPointer(image, machine.mouse.x(), machine.mouse.y());
+  SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
+                    kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  ++composes;
+}
+
+void WindowHost::Impl::draw() {
+  const PictureLayout l = layout();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect dst{l.picture.x, l.picture.y, l.picture.w, l.picture.h};
+  const bool staged = !l.direct() && targetsSupported &&
+                      (maxTexture == 0 || std::max(l.stage.w, l.stage.h) <= maxTexture);
+  if (staged && !(stageSize == l.stage && stage != nullptr)) {
+    if (stage != nullptr) SDL_DestroyTexture(stage);
+    stage = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, l.stage.w,
+                              l.stage.h);
+    stageSize = l.stage;
+    if (stage != nullptr) SDL_SetTextureScaleMode(stage, SDL_ScaleModeLinear);
+  }
+  if (staged && stage != nullptr) {
+    // Whole factors nearest-neighbour, then the last, fractional step linear: sharp
+    // edges at any size, without pixels of uneven width.
+    SDL_SetRenderTarget(renderer, stage);
+    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, stage, nullptr, &dst);
+  } else {
+    SDL_RenderCopy(renderer, frame, nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer);
+}
+
+void WindowHost::Impl::present(double t) {
+  (void)t;
+  if (composeNeeded) compose();
+  composeNeeded = false;
+  draw();
+  presentNeeded = false;
+  lastPresent = now();
+  ++presents;
+}
+
+// ---- The window's own keys ---------------------------------------------------------
+
+void WindowHost::Impl::setFullscreen(bool on) {
+  SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  presentNeeded = true;
+}
+
+void WindowHost::Impl::screenshot() {
+  namespace fs = std::filesystem;
+  const fs::path dir = options.shots.value_or(fs::path("."));
+  try {
+    fs::create_directories(dir);
+    fs::path path;
+    for (;; ++nextShot) {
+      char name[32];
+      std::snprintf(name, sizeof name, "qzpresent-%04d.png", nextShot);
+      path = dir / name;
+      if (!fs::exists(path)) break;
+    }
+    ++nextShot;
+    WritePng(path, Compose(machine, true));
+    std::cerr << "qzpresent: screenshot " << path.string() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "qzpresent: no screenshot: " << e.what() << '\n';
+  }
+}
+
+// ---- The host ----------------------------------------------------------------------
+
+WindowHost::WindowHost(Machine& machine, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(machine, options)) {
+  impl_->open();
+}
+
+WindowHost::~WindowHost() = default;
+
+double WindowHost::now() { return impl_->now(); }
+
+void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
+
+void WindowHost::playNote(const Note& note) {
+  if (impl_->audio == 0) return;
+  std::lock_guard lock(impl_->audioMutex);
+  impl_->synth->play(note);
+}
+
+}  // namespace qz::platform
