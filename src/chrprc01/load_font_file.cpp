@@ -11,8 +11,7 @@ namespace {
 constexpr int kFontFileNumber = 1;
 constexpr std::string_view kFontFileName = "MNT.DAT";
 
-// Closes the file when a run-time error leaves the loop, so that the error report
-// finds file 1 free again.
+// File 1 is freed also when a run-time error leaves the loop.
 class OpenFile {
  public:
   OpenFile(int number, std::string_view dosPath) : number_(number) {

@@ -22,7 +22,7 @@ struct Answer {
   FrameItem box;
 };
 
-// The cursor blinks in the box for a second as if someone were about to type;
+// The cursor shows in the box for a second as if someone were about to type;
 // printing the answer wipes the box's lines from its cells, so the box is drawn
 // again.
 void SimulatedAnswer(const Answer& answer) {

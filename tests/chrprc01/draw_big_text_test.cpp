@@ -40,6 +40,11 @@ TEST_F(DrawBigTextTest, EmptyTextOnlyTurnsDotAccessOnAndOff) {
   EXPECT_EQ(test::CountSet(m().graphics), 0);
 }
 
+TEST_F(DrawBigTextTest, BlankCellsDrawNothing) {
+  DrawBigText(0, 0, std::string("\x00\x01\x1B\x7F\x80\xA0\xFD\xFE\xFF", 9), 2, 2, 7, 1);
+  EXPECT_EQ(test::CountSet(m().graphics), 0);
+}
+
 TEST_F(DrawBigTextTest, PortSequenceOfOneFullWidthCharacter) {
   const auto trace = traced("\x8A\xCF");  // JIS 3451h
   std::vector<PortAccess> expected{{true, port::kMode, 0x0B},

@@ -101,7 +101,7 @@ class ShippedFontFile : public ::testing::Test {
   std::string bytes_;
 };
 
-TEST_F(ShippedFontFile, HasCrLfLinesAndOneRecordPerLine) {
+TEST_F(ShippedFontFile, HasCrLfLinesAndDefinesTheUsedCodes) {
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
     if (bytes_[i] == '\n') {
       EXPECT_TRUE(i > 0 && bytes_[i - 1] == '\r') << "lone LF at byte " << i;
@@ -111,6 +111,9 @@ TEST_F(ShippedFontFile, HasCrLfLinesAndOneRecordPerLine) {
     }
   }
   const auto glyphs = ParseShippedFile(bytes_);
+  for (const auto& [code, g] : glyphs) {
+    EXPECT_EQ(code >> 8, 0x76) << std::hex << code << " is not a user-defined code";
+  }
   for (auto code : kUsedCodes) {
     ASSERT_TRUE(glyphs.contains(code)) << std::hex << code << " is not defined";
     EXPECT_GT(DotCount(glyphs.at(code)), 0) << std::hex << code << " is blank";
@@ -123,7 +126,7 @@ struct Scale {
 
 class ShippedGlyphDrawing : public ShippedFontFile, public ::testing::WithParamInterface<Scale> {};
 
-TEST_P(ShippedGlyphDrawing, EachUsedCharacterDrawsItsPatternDotForDot) {
+TEST_P(ShippedGlyphDrawing, EachCharacterDrawsItsPatternDotForDot) {
   const auto glyphs = ParseShippedFile(bytes_);
   auto settings = test::DefaultSettings();
   settings.environment = test::EnvironmentOf({{"DAT", kAssets.string()}});
@@ -135,10 +138,9 @@ TEST_P(ShippedGlyphDrawing, EachUsedCharacterDrawsItsPatternDotForDot) {
   const int sy = GetParam().y;
   constexpr int kX = 40;
   constexpr int kY = 24;
-  for (auto code : kUsedCodes) {
+  ASSERT_FALSE(glyphs.empty());
+  for (const auto& [code, g] : glyphs) {
     SCOPED_TRACE(::testing::Message() << std::hex << code);
-    ASSERT_TRUE(glyphs.contains(code));
-    const Glyph& g = glyphs.at(code);
     plane.clear();
     DrawBigText(kX, kY, test::SjisOf(code), GetParam().x, GetParam().y, 7, 0);
 

@@ -146,6 +146,7 @@ struct WindowHost::Impl {
   SDL_Texture* stage = nullptr;
   Size stageSize;
   int maxTexture = 0;
+  std::string rendererName;
   bool targetsSupported = false;
   bool videoStarted = false;
 
@@ -204,8 +205,10 @@ void WindowHost::Impl::open() {
   if (renderer == nullptr)
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0)
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
     maxTexture = std::min(info.max_texture_width, info.max_texture_height);
+    rendererName = info.name;
+  }
   targetsSupported = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
 
   frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
@@ -274,9 +277,10 @@ WindowHost::Impl::~Impl() {
     SDL_CloseAudioDevice(audio);
   }
   if (std::getenv("QZ_WINDOW_STATS") != nullptr)
-    std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s\n",
+    std::fprintf(stderr,
+                 "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
                  static_cast<unsigned long long>(composes),
-                 static_cast<unsigned long long>(presents), now());
+                 static_cast<unsigned long long>(presents), now(), rendererName.c_str());
   if (stage != nullptr) SDL_DestroyTexture(stage);
   if (frame != nullptr) SDL_DestroyTexture(frame);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
