@@ -142,7 +142,9 @@ TEST(HitAreas, YesAndNoCoverTheirFirstTwoCells) {
       if (run.steps[i]["kind"] == "snap")
         outcome = run.steps[i - 1]["kind"] == "quit" ? "none" : "no";
     EXPECT_EQ(outcome, c.outcome) << c.action;
-    if (outcome == "yes") EXPECT_EQ(run.status, 0) << c.action << run.err;
+    if (outcome == "yes") {
+      EXPECT_EQ(run.status, 0) << c.action << run.err;
+    }
   }
 }
 

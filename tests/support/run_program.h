@@ -33,7 +33,7 @@ ProgramRun RunProgram(const ProgramSetup& setup);
 // The step dumps of kind `kind`.
 std::vector<nlohmann::json> StepsOfKind(const ProgramRun& run, std::string_view kind);
 
-// Row r (1-25), columns c1..c2 of a dump's "text" as UTF-8 (cells as the dump holds them).
+// Row r (1-25), columns c1..c2 of a dump's "vram": four hex digits a cell.
 std::string VramCells(const nlohmann::json& step, int row, int c1, int c2);
 
 }  // namespace qz::test
