@@ -1,5 +1,7 @@
 #include "platform/options.h"
 
+#include "platform/decimal_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,21 +24,6 @@ std::optional<int> WholeNumber(std::string_view text) {
     return std::nullopt;
   }
   int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Digits with at most one decimal point ("5", "0.25", ".5", "2."), nothing else:
-// from_chars alone would also take "inf", "nan", exponents and signs.
-std::optional<double> Decimal(std::string_view text) {
-  const auto digits =
-      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const auto points = std::count(text.begin(), text.end(), '.');
-  if (digits == 0 || points > 1 || digits + points != static_cast<std::ptrdiff_t>(text.size())) {
-    return std::nullopt;
-  }
-  double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
@@ -145,7 +132,7 @@ const std::vector<OptionSpec>& Specs() {
       {"autoplay", "S",
        "at every prompt advance by itself after S seconds (No to the quit question)",
        [](O& o, V n, V v) {
-         const auto s = Decimal(v);
+         const auto s = UnsignedDecimal(v);
          if (!s) Fail(n, "expected a number of seconds >= 0, got " + Quoted(v));
          o.autoplay = *s;
        }},

@@ -13,6 +13,7 @@
 #include "platform/dump.h"
 #include "platform/program_exit.h"
 #include "platform/runtime_error.h"
+#include "platform/signals.h"
 #include "platform/sjis.h"
 #include "platform/wav_writer.h"
 
@@ -101,6 +102,7 @@ void Runtime::finish() {
 }
 
 void Runtime::yieldPoint() {
+  ThrowIfSignalled();
   runScript();
   autoplay();
   host_.advance(host_.now(), false);
@@ -108,6 +110,7 @@ void Runtime::yieldPoint() {
 
 void Runtime::waitUntil(double until, bool wakeOnKey) {
   for (;;) {
+    ThrowIfSignalled();
     runScript();
     autoplay();
     if (wakeOnKey && !machine_.keys.empty()) return;

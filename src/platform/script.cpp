@@ -1,5 +1,7 @@
 #include "platform/script.h"
 
+#include "platform/decimal_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -54,21 +56,6 @@ std::optional<int> Integer(std::string_view text) {
   return value;
 }
 
-// Digits with at most one decimal point; from_chars alone would also take "inf",
-// "nan", exponents and a minus sign.
-std::optional<double> Seconds(std::string_view text) {
-  const auto digits =
-      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const auto points = std::count(text.begin(), text.end(), '.');
-  if (digits == 0 || points > 1 || digits + points != static_cast<std::ptrdiff_t>(text.size())) {
-    return std::nullopt;
-  }
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::string> Key(std::string_view word) {
   if (word == "space") return " ";
   if (word == "enter") return "\r";
@@ -91,7 +78,7 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
   command.line = lineNumber;
   switch (spec->op) {
     case ScriptOp::Wait: {
-      const auto s = Seconds(words[1]);
+      const auto s = UnsignedDecimal(words[1]);
       if (!s) {
         throw ScriptError(lineNumber,
                           "wait: expected a number of seconds >= 0, got " + Quoted(words[1]));

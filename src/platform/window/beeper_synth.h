@@ -29,14 +29,15 @@ class BeeperSynth {
   // The program's timeline and the device's clock are tied at the first note: later
   // notes keep their distance from it exactly, so a tone that waited for the previous
   // one follows it without gap or overlap. When the two clocks have drifted too far
-  // apart (only after a silence, as the program waits on its own clock), they are
-  // tied again at the note.
+  // apart, they are tied again at the note: when it would start in the past, or after
+  // a silence when it would start well ahead of the device.
   void play(const Note& note) {
     if (note.duration <= 0) return;
     std::int64_t start = 0;
     if (anchor_) start = anchor_->sample + toSamples(note.start - anchor_->time);
+    const bool idle = endOfSound() <= position_;
     if (!anchor_ || start < position_ - toSamples(kLateTolerance) ||
-        start > position_ + toSamples(kEarlyTolerance)) {
+        (idle && start > position_ + toSamples(kEarlyTolerance))) {
       anchor_ = Anchor{note.start, position_};
       start = position_;
     }
@@ -45,7 +46,7 @@ class BeeperSynth {
     // Where notes overlap the later one sounds: the earlier fades out as it fades in.
     for (Voice& v : voices_)
       if (v.start <= start && v.end > start) v.end = std::min(v.end, start + ramp_);
-    voices_.push_back({start, end, note.frequency / rate_, 0.0});
+    voices_.push_back({start, end, note.frequency / rate_, kStartPhase});
   }
 
   // The next samples of the device, in -1..1; advances the device's clock.
@@ -76,6 +77,8 @@ class BeeperSynth {
   // tied again; both well above a device buffer, far below anything audible as drift.
   static constexpr double kLateTolerance = 0.05;
   static constexpr double kEarlyTolerance = 0.25;
+  // Mid-way through the high half: a note does not begin on an edge of its wave.
+  static constexpr double kStartPhase = 0.25;
 
   struct Anchor {
     double time;

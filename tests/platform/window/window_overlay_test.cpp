@@ -6,10 +6,11 @@ namespace qz::platform::window {
 namespace {
 
 constexpr Rgb kGround{0, 0, 170};
+constexpr int kWidth = 640, kHeight = 400;
 
 Image Ground() {
-  Image image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.assign(kScreenWidth * kScreenHeight, kGround);
+  Image image{kWidth, kHeight, {}};
+  image.pixels.assign(kWidth * kHeight, kGround);
   return image;
 }
 
