@@ -8,9 +8,11 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev libgtest-dev
   xfonts-shinonome
+  libcairo2-dev fonts-dejavu-core
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick)
+  packages+=(poppler-utils groff-base)
 fi
 
 missing=()

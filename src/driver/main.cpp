@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/export/export.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/program_exit.h"
 #include "platform/runtime.h"
 #include "platform/script.h"
+#include "platform/signals.h"
 #if QZ_HAVE_WINDOW
 #include "platform/window/window_host.h"
 #endif
@@ -66,9 +68,18 @@ int Run(const HostOptions& options) {
     }
   }
 
+  // Before the window opens: SDL then keeps these instead of turning SIGINT and
+  // SIGTERM into a closed window (status 0).
+  InstallSignalHandlers();
+
   // The colour order is fixed once at start: NECCOLOR present, whatever its value.
   const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
   Machine machine(order, !options.noMouse);
+
+  // --export runs headless on its own, whatever the other options ask for.
+  if (options.exportDir) {
+    return RunExport(*options.exportDir, machine, std::move(settings), qz::driver::Main);
+  }
 
   std::unique_ptr<Host> host;
   if (options.headless) {

@@ -18,9 +18,9 @@ void Install(int signal) {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  // SA_RESETHAND: the next one takes the default action. No SA_RESTART: a blocking
-  // call returns early so that the loop around it sees the flag sooner.
-  action.sa_flags = SA_RESETHAND;
+  // SA_RESETHAND: the next one takes the default action. SA_RESTART: output being
+  // written is not cut short; the waits (poll, sleeps) return early all the same.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 

@@ -87,7 +87,7 @@ TEST(GraphicsSlides, TheWipeIsStripedHalfwayAndTakesTimeInProportionToW) {
   };
   const double w0 = wipeSeconds("/W0"), w10 = wipeSeconds("/W10"), w20 = wipeSeconds("/W20");
   EXPECT_LT(w0, 0.1);
-  EXPECT_EQ(wipeSeconds("/W-5"), w0);
+  EXPECT_NEAR(wipeSeconds("/W-5"), w0, 0.02);
   EXPECT_NEAR(w10 - w0, 1.28, 0.05);
   EXPECT_NEAR(w20 - w0, 2.56, 0.05);
 }

@@ -21,31 +21,35 @@ inline constexpr double kFullVolumeLevel = 0.5;
 
 class BeeperSynth {
  public:
-  BeeperSynth(int sampleRate, int volume)
+  // lead: how far ahead of the device's rendering a new sequence of notes begins,
+  // at least what the device renders ahead of what it plays (one buffer), so that
+  // the notes after it still lie ahead when the program queues them.
+  BeeperSynth(int sampleRate, int volume, std::int64_t lead = 0)
       : rate_(sampleRate),
         ramp_(std::max<std::int64_t>(1, std::llround(kRampSeconds * sampleRate))),
+        lead_(lead),
         level_(kFullVolumeLevel * std::clamp(volume, 0, 100) / 100.0) {}
 
   // The program's timeline and the device's clock are tied at the first note: later
   // notes keep their distance from it exactly, so a tone that waited for the previous
-  // one follows it without gap or overlap. When the two clocks have drifted too far
-  // apart, they are tied again at the note: when it would start in the past, or after
-  // a silence when it would start well ahead of the device.
+  // one follows it without gap or overlap. They are tied again at a note that would
+  // start in the past (the device's clock ran faster), and at one after a silence
+  // that would start well ahead of the device (its clock ran slower).
   void play(const Note& note) {
     if (note.duration <= 0) return;
     std::int64_t start = 0;
     if (anchor_) start = anchor_->sample + toSamples(note.start - anchor_->time);
     const bool idle = endOfSound() <= position_;
-    if (!anchor_ || start < position_ - toSamples(kLateTolerance) ||
-        (idle && start > position_ + toSamples(kEarlyTolerance))) {
-      anchor_ = Anchor{note.start, position_};
-      start = position_;
+    if (!anchor_ || start < position_ ||
+        (idle && start > position_ + lead_ + toSamples(kEarlyTolerance))) {
+      start = position_ + lead_;
+      anchor_ = Anchor{note.start, start};
     }
-    start = std::max(start, position_);
     const std::int64_t end = start + std::max<std::int64_t>(1, toSamples(note.duration));
-    // Where notes overlap the later one sounds: the earlier fades out as it fades in.
+    // Where notes overlap the later one sounds: the earlier fades out as it fades in,
+    // the two ramps adding up to one.
     for (Voice& v : voices_)
-      if (v.start <= start && v.end > start) v.end = std::min(v.end, start + ramp_);
+      if (v.start <= start && v.end > start) v.end = std::min(v.end, start + ramp_ - 1);
     voices_.push_back({start, end, note.frequency / rate_, kStartPhase});
   }
 
@@ -73,10 +77,9 @@ class BeeperSynth {
   int sampleRate() const { return rate_; }
 
  private:
-  // How far a note may fall behind or run ahead of the device before the clocks are
-  // tied again; both well above a device buffer, far below anything audible as drift.
-  static constexpr double kLateTolerance = 0.05;
-  static constexpr double kEarlyTolerance = 0.25;
+  // How far ahead of the device a note after a silence may lie before the clocks are
+  // tied again: well above a device's buffering, below anything heard as a delay.
+  static constexpr double kEarlyTolerance = 0.1;
   // Mid-way through the high half: a note does not begin on an edge of its wave.
   static constexpr double kStartPhase = 0.25;
 
@@ -126,6 +129,7 @@ class BeeperSynth {
 
   int rate_;
   std::int64_t ramp_;
+  std::int64_t lead_;
   double level_;
   std::int64_t position_ = 0;
   std::optional<Anchor> anchor_;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/composite.h"
@@ -77,6 +78,23 @@ HostKey KeyOf(SDL_Keycode key) {
     default:
       return HostKey::Other;
   }
+}
+
+// An OpenGL renderer whose driver is a software rasteriser.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view driver(reinterpret_cast<const char*>(name));
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (driver.find(software) != std::string_view::npos) return true;
+  return false;
 }
 
 // What the window last showed, to tell a changed screen from a merely rewritten one:
@@ -201,6 +219,14 @@ void WindowHost::Impl::open() {
 
   renderer =
       SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      RasterisesInSoftware(renderer)) {
+    // OpenGL drawn by the processor (virtual machines, remote and virtual displays)
+    // costs more than SDL's own software drawing, and offers no real vsync either.
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = nullptr;
+  }
   if (renderer == nullptr) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr)
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -258,7 +284,8 @@ void WindowHost::Impl::openAudio() {
   if (audio == 0) return silent(SDL_GetError());
   {
     std::lock_guard lock(audioMutex);
-    synth.emplace(have.freq, options.volume);
+    // A new sequence of notes begins a buffer and a little more ahead of the device.
+    synth.emplace(have.freq, options.volume, have.samples + have.freq / 200);
   }
   SDL_PauseAudioDevice(audio, 0);
 }
@@ -277,8 +304,7 @@ WindowHost::Impl::~Impl() {
     SDL_CloseAudioDevice(audio);
   }
   if (std::getenv("QZ_WINDOW_STATS") != nullptr)
-    std::fprintf(stderr,
-                 "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
+    std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
                  static_cast<unsigned long long>(composes),
                  static_cast<unsigned long long>(presents), now(), rendererName.c_str());
   if (stage != nullptr) SDL_DestroyTexture(stage);

@@ -79,6 +79,25 @@ TEST(BeeperSynth, LaterNotesKeepTheirPlaceOnTheDeviceClock) {
   }
 }
 
+// A device renders a buffer ahead of what it plays: by the time the program queues
+// the second tone, the device has already rendered past the first tone's end on the
+// program's clock. Begun that far ahead, the chime still plays without a gap.
+TEST(BeeperSynth, ADeviceThatRendersAheadLeavesNoGap) {
+  constexpr std::size_t kBuffer = 1024, kLead = kBuffer + 220;
+  BeeperSynth synth(kRate, 100, kLead);
+  synth.play({0.0, 0.2, 2038});
+  auto out = Render(synth, 8820 + kBuffer);
+  synth.play({0.2, 0.2, 1202});
+  const auto rest = Render(synth, kRate);
+  out.insert(out.end(), rest.begin(), rest.end());
+  const auto [first, end] = Sounding(out);
+  EXPECT_EQ(first, kLead);
+  EXPECT_EQ(end, kLead + 2 * 8820);
+  // Between the tones only the two ramps' dip, no gap.
+  for (std::size_t i = first + kRamp; i + 2 * kRamp < end; i += kRamp)
+    ASSERT_GT(Peak(out, i, i + 2 * kRamp), 0.9f * kFullVolumeLevel) << "a gap at " << i;
+}
+
 // After a silence long enough for the two clocks to drift apart, a note sounds at
 // once rather than vanishing into the past or waiting for a future that is not there.
 TEST(BeeperSynth, ASilenceTiesTheClocksAgain) {

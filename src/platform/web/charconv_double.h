@@ -1,0 +1,61 @@
+// Emscripten's libc++ (before 17) has no from_chars for floating point, which the
+// platform reads its numbers with. The page's build includes this in every file: the
+// general format for double over strtod, which rounds correctly and is not affected by
+// the locale in the browser's C library (always "C").
+#pragma once
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+namespace std {
+
+inline from_chars_result from_chars(const char* first, const char* last, double& value,
+                                    chars_format = chars_format::general) {
+  const auto digit = [&](const char* p) { return p != last && *p >= '0' && *p <= '9'; };
+  const auto word = [&](const char* p, const char* w) {
+    for (; *w != '\0'; ++p, ++w)
+      if (p == last || (*p | 0x20) != *w) return static_cast<const char*>(nullptr);
+    return p;
+  };
+  // The longest prefix in the pattern: [-] digits [. digits] [e [+-] digits], or
+  // [-] inf, infinity or nan. No blanks, no '+', no hexadecimal.
+  const char* p = first;
+  if (p != last && *p == '-') ++p;
+  const char* const mantissa = p;
+  int digits = 0;
+  for (; digit(p); ++p) ++digits;
+  if (p != last && *p == '.') {
+    ++p;
+    for (; digit(p); ++p) ++digits;
+  }
+  if (digits > 0) {
+    if (p != last && (*p == 'e' || *p == 'E')) {
+      const char* q = p + 1;
+      if (q != last && (*q == '+' || *q == '-')) ++q;
+      if (digit(q)) {
+        p = q;
+        while (digit(p)) ++p;
+      }
+    }
+  } else if (const char* end = word(mantissa, "infinity")) {
+    p = end;
+  } else if (const char* end3 = word(mantissa, "inf")) {
+    p = end3;
+  } else if (const char* endNan = word(mantissa, "nan")) {
+    p = endNan;
+  } else {
+    return {first, errc::invalid_argument};
+  }
+  const std::string text(first, p);
+  errno = 0;
+  const double parsed = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE) return {p, errc::result_out_of_range};
+  value = parsed;
+  return {p, errc{}};
+}
+
+}  // namespace std
+#endif

@@ -1,0 +1,236 @@
+// The page's side of the browser front end: the canvas, the keyboard and the mouse, the
+// beeper through Web Audio, fullscreen, and the font file fetched from beside the page.
+// The C++ side pulls the events when it runs; nothing here calls into the program, which
+// may be asleep in the middle of a wait.
+
+mergeInto(LibraryManager.library, {
+  $QzWeb__deps: ['$FS'],
+  $QzWeb__postset: 'addOnPreRun(function () { QzWeb.start(); });',
+  $QzWeb: {
+    kWidth: 640,
+    kHeight: 400,
+    kEventBytes: 6 * 4 + 32,
+    kKeyBytes: 32,
+    kRamp: 0.002, // seconds of the notes' fades, as the window's
+    kLead: 0.01, // how far ahead of the audio clock a note is placed
+    kLate: 0.05, // a note this far behind or ...
+    kEarly: 0.25, // ... this far ahead of the audio clock ties the clocks again
+    events: [],
+    canvas: null,
+    context: null,
+    image: null,
+    audio: null,
+    audioAnchor: null,
+    voice: null,
+    // What a watcher of the page (the end-to-end test, a curious presenter) can read.
+    state: { steps: [], frames: 0, shownStep: 0, ended: null },
+
+    // The page's folder: MNT.DAT is fetched from there into the same folder of the
+    // program's file system, and DAT names it.
+    folder: function () {
+      var path = decodeURIComponent(location.pathname);
+      var folder = path.substring(0, path.lastIndexOf('/'));
+      return folder === '' ? '/' : folder;
+    },
+
+    start: function () {
+      window.qzpresent = QzWeb.state;
+      QzWeb.canvas = document.getElementById('screen');
+      QzWeb.context = QzWeb.canvas.getContext('2d', { alpha: false });
+      QzWeb.listen();
+      var folder = QzWeb.folder();
+      if (folder !== '/') FS.mkdirTree(folder);
+      addRunDependency('MNT.DAT');
+      fetch('MNT.DAT', { cache: 'no-cache' })
+        .then(function (response) {
+          if (!response.ok) throw new Error('HTTP ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then(function (data) {
+          FS.writeFile(folder.replace(/\/$/, '') + '/MNT.DAT', new Uint8Array(data));
+        })
+        .catch(function (error) {
+          // The program reports the missing file itself, as it would on the machine.
+          console.warn('qzpresent: MNT.DAT could not be read from beside the page: ' + error.message);
+        })
+        .finally(function () {
+          removeRunDependency('MNT.DAT');
+        });
+    },
+
+    listen: function () {
+      window.addEventListener('keydown', QzWeb.onKey);
+      window.addEventListener('pointermove', QzWeb.onPointer);
+      window.addEventListener('pointerdown', QzWeb.onPointer);
+      window.addEventListener('pointerup', QzWeb.onPointer);
+      window.addEventListener('pointercancel', QzWeb.onPointer);
+      window.addEventListener('dblclick', function (e) {
+        e.preventDefault();
+        QzWeb.toggleFullscreen();
+      });
+      // The right button belongs to the machine's mouse.
+      window.addEventListener('contextmenu', function (e) {
+        e.preventDefault();
+      });
+    },
+
+    onKey: function (e) {
+      if (e.ctrlKey || e.metaKey) return; // the browser's shortcuts
+      QzWeb.startAudio();
+      // Fullscreen is granted only within the key's own event, so the page takes its
+      // keys here; the other function keys stay the browser's (F5, F12).
+      if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+        e.preventDefault();
+        if (!e.repeat) QzWeb.toggleFullscreen();
+        return;
+      }
+      if (/^F\d+$/.test(e.key)) return;
+      e.preventDefault(); // no scrolling on space, no focus moves on Tab
+      var flags = (e.altKey ? 1 : 0) | (e.repeat ? 2 : 0) | (document.fullscreenElement ? 4 : 0);
+      QzWeb.events.push({ type: 1, x: 0, y: 0, button: 0, down: 0, flags: flags, key: e.key });
+    },
+
+    onPointer: function (e) {
+      var r = QzWeb.canvas.getBoundingClientRect();
+      if (r.width <= 0 || r.height <= 0) return;
+      // The graphics pixel under the pointer; the borders map onto the nearest edge.
+      var clamp = function (v, n) {
+        return Math.min(Math.max(Math.floor(v), 0), n - 1);
+      };
+      var x = clamp(((e.clientX - r.left) * QzWeb.kWidth) / r.width, QzWeb.kWidth);
+      var y = clamp(((e.clientY - r.top) * QzWeb.kHeight) / r.height, QzWeb.kHeight);
+      if (e.type === 'pointermove') {
+        QzWeb.events.push({ type: 2, x: x, y: y, button: 0, down: 0, flags: 0, key: '' });
+        return;
+      }
+      if (e.type === 'pointerdown') QzWeb.startAudio();
+      var down = e.type === 'pointerdown' ? 1 : 0;
+      QzWeb.events.push({ type: 3, x: x, y: y, button: e.button, down: down, flags: 0, key: '' });
+    },
+
+    toggleFullscreen: function () {
+      var done = document.fullscreenElement
+        ? document.exitFullscreen()
+        : document.documentElement.requestFullscreen();
+      if (done && done.catch) {
+        done.catch(function (error) {
+          console.warn('qzpresent: fullscreen: ' + error.message);
+        });
+      }
+    },
+
+    // Browsers start sound only after a key or a click: the first of either does.
+    startAudio: function () {
+      if (QzWeb.audio === null) {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) {
+          QzWeb.audio = false;
+          return;
+        }
+        QzWeb.audio = new Context();
+      }
+      if (QzWeb.audio && QzWeb.audio.state === 'suspended') QzWeb.audio.resume();
+    },
+
+    // The program's timeline and the audio clock are tied at the first note: later
+    // notes keep their distance from it, so a tone that waited for the previous one
+    // follows it without gap or overlap; after clocks drift apart, they are tied again.
+    note: function (start, duration, frequency, level) {
+      var ctx = QzWeb.audio;
+      if (!ctx || ctx.state !== 'running' || !(duration > 0)) return;
+      var soonest = ctx.currentTime + QzWeb.kLead;
+      var at = QzWeb.audioAnchor ? QzWeb.audioAnchor.time + (start - QzWeb.audioAnchor.start) : -1;
+      if (!QzWeb.audioAnchor || at < soonest - QzWeb.kLate || at > soonest + QzWeb.kEarly) {
+        QzWeb.audioAnchor = { start: start, time: soonest };
+        at = soonest;
+      }
+      at = Math.max(at, soonest);
+      var end = at + duration;
+      // A rest, or a tone above what the device carries, is silence.
+      if (!(frequency > 0) || frequency >= ctx.sampleRate / 2) return;
+      var ramp = Math.min(QzWeb.kRamp, duration / 2);
+      // Where notes overlap the later one sounds: the earlier fades out as it fades in.
+      var last = QzWeb.voice;
+      if (last && last.end > at) {
+        last.gain.gain.cancelScheduledValues(at);
+        last.gain.gain.setValueAtTime(last.level, at);
+        last.gain.gain.linearRampToValueAtTime(0, at + ramp);
+        last.osc.stop(at + ramp);
+      }
+      var osc = ctx.createOscillator();
+      osc.type = 'square';
+      osc.frequency.value = frequency;
+      var gain = ctx.createGain();
+      gain.gain.setValueAtTime(0, at);
+      gain.gain.linearRampToValueAtTime(level, at + ramp);
+      gain.gain.setValueAtTime(level, end - ramp);
+      gain.gain.linearRampToValueAtTime(0, end);
+      osc.connect(gain);
+      gain.connect(ctx.destination);
+      osc.start(at);
+      osc.stop(end);
+      QzWeb.voice = { osc: osc, gain: gain, end: end, level: level };
+    },
+
+    present: function (rgb, width, height, hidePointer, step) {
+      if (QzWeb.image === null || QzWeb.image.width !== width || QzWeb.image.height !== height) {
+        QzWeb.image = QzWeb.context.createImageData(width, height);
+        QzWeb.image.data.fill(255);
+      }
+      var src = HEAPU8.subarray(rgb, rgb + width * height * 3);
+      var dst = QzWeb.image.data;
+      for (var i = 0, j = 0; i < src.length; i += 3, j += 4) {
+        dst[j] = src[i];
+        dst[j + 1] = src[i + 1];
+        dst[j + 2] = src[i + 2];
+      }
+      QzWeb.context.putImageData(QzWeb.image, 0, 0);
+      QzWeb.canvas.style.cursor = hidePointer ? 'none' : '';
+      if (QzWeb.state.frames++ === 0) document.body.classList.add('running');
+      if (step) QzWeb.state.shownStep = step;
+    },
+  },
+
+  qz_web_next_event__deps: ['$QzWeb'],
+  qz_web_next_event: function (out) {
+    var e = QzWeb.events.shift();
+    if (!e) return 0;
+    var words = [e.type, e.x, e.y, e.button, e.down, e.flags];
+    for (var i = 0; i < words.length; ++i) HEAP32[(out >> 2) + i] = words[i];
+    stringToUTF8(e.key, out + words.length * 4, QzWeb.kKeyBytes);
+    return 1;
+  },
+
+  qz_web_present__deps: ['$QzWeb'],
+  qz_web_present: function (rgb, width, height, hidePointer, step) {
+    QzWeb.present(rgb, width, height, hidePointer, step);
+  },
+
+  qz_web_note__deps: ['$QzWeb'],
+  qz_web_note: function (start, duration, frequency, level) {
+    QzWeb.note(start, duration, frequency, level);
+  },
+
+  qz_web_page_string__deps: ['$QzWeb'],
+  qz_web_page_string: function (which, buffer, size) {
+    var text = which === 0 ? location.search : QzWeb.folder();
+    stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+  },
+
+  qz_web_configure: function (standardAspect, smooth) {
+    if (standardAspect) document.body.classList.add('aspect-4-3');
+    if (smooth) document.body.classList.add('smooth');
+  },
+
+  qz_web_step_begun__deps: ['$QzWeb'],
+  qz_web_step_begun: function (step, kind) {
+    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind) });
+  },
+
+  qz_web_ended__deps: ['$QzWeb'],
+  qz_web_ended: function (status) {
+    QzWeb.state.ended = status;
+    document.body.classList.add('ended');
+  },
+});

@@ -1,0 +1,74 @@
+// The page's entry: its settings from the address, the machine and the browser front
+// end, then the program.
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <sys/time.h>
+#include <vector>
+
+#include "driver/driver.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "platform/web/web_bridge.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_input.h"
+
+namespace {
+
+using namespace qz::platform;
+
+std::string PageText(web::PageString which) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const int length =
+        qz_web_page_string(static_cast<int>(which), buffer.data(), static_cast<int>(buffer.size()));
+    if (length < static_cast<int>(buffer.size())) return std::string(buffer.data(), length);
+    buffer.resize(static_cast<std::size_t>(length) + 1);
+  }
+}
+
+// The browser's local date and time of day, as the machine's clock starts.
+void LocalNow(CivilDate& date, double& secondsOfDay) {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm local{};
+  const std::time_t t = tv.tv_sec;
+  localtime_r(&t, &local);
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6;
+}
+
+}  // namespace
+
+int main() {
+  const web::PageSettings page = web::ReadPageQuery(PageText(web::PageString::Query));
+  for (const std::string& warning : page.warnings) std::cerr << "qzpresent: ?" << warning << '\n';
+  // MNT.DAT was fetched from beside the page into the same folder of the file system.
+  const std::string folder = PageText(web::PageString::Folder);
+
+  RunSettings settings;
+  LocalNow(settings.startDate, settings.startClock);
+  if (page.host.date) settings.startDate = *page.host.date;
+  if (page.host.time) settings.startClock = *page.host.time;
+  settings.commandLine = page.commandLine;
+  settings.volume = page.host.volume;
+  settings.environment = [folder,
+                          nec = page.necColour](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return folder;
+    if (name == "NECCOLOR") return nec;
+    return std::nullopt;
+  };
+
+  Machine machine(page.necColour ? ColourOrder::Nec : ColourOrder::Default, !page.host.noMouse);
+  WebHost host(machine, page.host);
+  settings.onStep = [&host](const StepInfo& info, const Machine&) {
+    host.stepBegun(info.step);
+    qz_web_step_begun(info.step, info.kind.c_str());
+  };
+  Runtime runtime(machine, host, std::move(settings));
+  int status = 0;
+  try { status = runtime.run(qz::driver::Main); } catch (const std::exception& e) { std::cerr << "DEBUG escaped: " << e.what() << std::endl; throw; }
+  qz_web_ended(status);
+  return status;
+}
