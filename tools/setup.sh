@@ -6,13 +6,14 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev libgtest-dev
+  libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   xfonts-shinonome
   libcairo2-dev fonts-dejavu-core
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick)
   packages+=(poppler-utils groff-base)
+  packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps
 fi
 
 missing=()

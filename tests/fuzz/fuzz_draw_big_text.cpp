@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::size_t kHeader = 12;
 
-std::int16_t Int16At(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(p[0] | p[1] << 8);
-}
+std::int16_t Int16At(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 
 qz::test::TestRuntime& Prepared() {
   static qz::test::TestRuntime& machine = [&]() -> qz::test::TestRuntime& {

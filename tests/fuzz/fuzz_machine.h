@@ -15,12 +15,12 @@ inline test::TestRuntime& Machine(platform::RunSettings settings = test::Default
   return machine;
 }
 
-#define QZ_FUZZ_EXPECT(condition)                                                          \
-  do {                                                                                     \
-    if (!(condition)) {                                                                    \
+#define QZ_FUZZ_EXPECT(condition)                                                              \
+  do {                                                                                         \
+    if (!(condition)) {                                                                        \
       std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                        \
-    }                                                                                      \
+      std::abort();                                                                            \
+    }                                                                                          \
   } while (false)
 
 }  // namespace qz::fuzz

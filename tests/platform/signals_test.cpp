@@ -8,8 +8,8 @@
 
 #include "platform/program_exit.h"
 #include "platform/services.h"
-#include "support/test_runtime.h"
 #include "support/output_files.h"
+#include "support/test_runtime.h"
 
 namespace qz::platform {
 namespace {

@@ -47,8 +47,9 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 
 class Child {
  public:
-  // Starts `args` (the executable first) in `dir`, with standard input from /dev/null
-  // and standard output and error to dir/stdout.txt and dir/stderr.txt.
+  // Starts `args` (the executable first; looked up in PATH when it has no slash) in
+  // `dir`, standard input from /dev/null, output and errors to dir/stdout.txt and
+  // dir/stderr.txt.
   Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
         const std::filesystem::path& dir)
       : dir_(dir) {
@@ -67,7 +68,7 @@ class Child {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
   }
@@ -95,6 +96,8 @@ class Child {
     return status_;
   }
 
+  // Whether a signal ended it (its status then 128 + the signal) instead of an exit.
+  bool killed() const { return killed_; }
   // Its peak resident memory in KiB, known once it has ended.
   long peakKiB() const { return usage_.ru_maxrss; }
   std::string out() const { return ReadWholeFile(dir_ / "stdout.txt"); }
@@ -105,13 +108,15 @@ class Child {
     if (status_) return true;
     int wstatus = 0;
     if (::wait4(pid_, &wstatus, WNOHANG, &usage_) != pid_) return false;
-    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    killed_ = !WIFEXITED(wstatus);
+    status_ = killed_ ? 128 + WTERMSIG(wstatus) : WEXITSTATUS(wstatus);
     return true;
   }
 
   std::filesystem::path dir_;
   pid_t pid_ = 0;
   std::optional<int> status_;
+  bool killed_ = false;
   rusage usage_{};
 };
 

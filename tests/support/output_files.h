@@ -6,16 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace qz::test {
 
 struct WavCheck {
   bool complete = false;
-  std::string why;          // when not complete
+  std::string why;            // when not complete
   std::uint32_t samples = 0;  // 16-bit mono samples in the data chunk
 };
 
@@ -43,6 +42,7 @@ inline std::vector<std::string> IncompleteFiles(const std::filesystem::path& dir
   std::vector<std::string> problems;
   if (!std::filesystem::is_directory(dir)) return problems;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     if (name.starts_with(".") && name.find(".tmp") != std::string::npos) {
       problems.push_back(name + ": left behind");

@@ -44,6 +44,7 @@ std::int64_t Find(const std::uint32_t (*table)[2], int size, std::uint32_t key) 
   return it != end && (*it)[0] == key ? static_cast<std::int64_t>((*it)[1]) : -1;
 }
 
+constexpr std::int64_t kDropped = 0xFFFF;  // a character taken with nothing written
 constexpr int kIncomplete = 0;
 constexpr int kInvalid = -1;
 
@@ -62,6 +63,11 @@ int DecodeUtf8(const unsigned char* p, std::size_t n, std::uint32_t& cp) {
     length = 3, cp = b & 0x0F, least = 0x800;
   } else if (b >= 0xF0 && b <= 0xF4) {
     length = 4, cp = b & 0x07, least = 0x10000;
+  } else if (b >= 0xF5 && b <= 0xFD) {
+    // Leads of the longer forms that UTF-8 once had: cut short, they are incomplete
+    // (as the host's iconv says), and whole they are invalid.
+    length = b <= 0xF7 ? 4 : b <= 0xFB ? 5 : 6;
+    least = 0x110000;
   } else {
     return kInvalid;
   }
@@ -130,8 +136,10 @@ std::size_t iconv(iconv_t cd, char** in, std::size_t* inLeft, char** out, std::s
       if (length == kInvalid) return Fail(EILSEQ);
       const std::int64_t code = Find(kCp932Encode, kCp932EncodeSize, cp);
       if (code < 0) return Fail(EILSEQ);
-      if (code > 0xFF) bytes[produced++] = static_cast<unsigned char>(code >> 8);
-      bytes[produced++] = static_cast<unsigned char>(code & 0xFF);
+      if (code != kDropped) {
+        if (code > 0xFF) bytes[produced++] = static_cast<unsigned char>(code >> 8);
+        bytes[produced++] = static_cast<unsigned char>(code & 0xFF);
+      }
       consumed = static_cast<std::size_t>(length);
     } else {
       std::uint32_t code = p[0];

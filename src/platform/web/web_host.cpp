@@ -204,7 +204,11 @@ void WebHost::present(double t) {
   shown_ = s;
   lastPresent_ = t;
   Image image = Compose(machine_, s.blinkLit);
-  if (s.cursorLit) window::DrawCursor(image, machine_.text.cursor());
+  if (s.cursorLit) {
+    const Cursor& cursor = machine_.text.cursor();
+    window::DrawCursor(image, cursor,
+                       machine_.text.attribute(cursor.row, std::min(cursor.column, kTextColumns)));
+  }
   if (s.pointerShown) window::DrawPointer(image, s.pointerX, s.pointerY);
   // The prompts rewrite their clock on every poll: most compositions show nothing new.
   if (!redraw_ && image.pixels == frame_) return;

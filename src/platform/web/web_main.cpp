@@ -67,8 +67,7 @@ int main() {
     qz_web_step_begun(info.step, info.kind.c_str());
   };
   Runtime runtime(machine, host, std::move(settings));
-  int status = 0;
-  try { status = runtime.run(qz::driver::Main); } catch (const std::exception& e) { std::cerr << "DEBUG escaped: " << e.what() << std::endl; throw; }
+  const int status = runtime.run(qz::driver::Main);
   qz_web_ended(status);
   return status;
 }

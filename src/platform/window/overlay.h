@@ -36,20 +36,27 @@ inline void DrawPointer(Image& image, int x, int y) {
   }
 }
 
-// The cursor: the bottom two pixel rows of its cell, inverted so that it shows on any
-// colour. After printing into column 80 it waits there for the next character.
+// The cursor: a bar on the bottom two pixel rows of its cell, in the cell's colour
+// (white where that is black), black on a lit reverse cell. After printing into
+// column 80 it waits in that cell for the next character.
 inline constexpr int kCursorBarHeight = 2;
-inline void DrawCursor(Image& image, const Cursor& cursor) {
+inline Rgb CursorColour(std::uint8_t attribute) {
+  const Rgb colour{static_cast<std::uint8_t>(attribute & attr::kRed ? 255 : 0),
+                   static_cast<std::uint8_t>(attribute & attr::kGreen ? 255 : 0),
+                   static_cast<std::uint8_t>(attribute & attr::kBlue ? 255 : 0)};
+  const bool black = colour == Rgb{0, 0, 0};
+  if (attribute & attr::kReverse) return black ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+  return black ? Rgb{255, 255, 255} : colour;
+}
+inline void DrawCursor(Image& image, const Cursor& cursor, std::uint8_t attribute) {
   const int column = std::clamp(cursor.column, 1, kTextColumns);
   const int row = std::clamp(cursor.row, 1, kTextRows);
+  const Rgb colour = CursorColour(attribute);
   const int x0 = 8 * (column - 1);
   const int y1 = 16 * row;
   for (int y = y1 - kCursorBarHeight; y < y1; ++y)
-    for (int x = x0; x < x0 + 8; ++x) {
-      Rgb& p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
-      p = {static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
-           static_cast<std::uint8_t>(255 - p.b)};
-    }
+    for (int x = x0; x < x0 + 8; ++x)
+      image.pixels[static_cast<std::size_t>(y * image.width + x)] = colour;
 }
 
 }  // namespace qz::platform::window

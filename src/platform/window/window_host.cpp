@@ -144,7 +144,7 @@ struct WindowHost::Impl {
   bool textChanged();
   double nextBlinkChange(double t) const;
   bool visible() const;
-  void present(double t);
+  void present();
   void compose();
   void draw();
   void setFullscreen(bool on);
@@ -186,6 +186,7 @@ struct WindowHost::Impl {
   std::uint64_t composes = 0, presents = 0;
 
   SDL_AudioDeviceID audio = 0;
+  int audioBuffer = 0;  // samples the device renders at a time
   std::mutex audioMutex;
   std::optional<BeeperSynth> synth;
 };
@@ -199,6 +200,13 @@ void WindowHost::Impl::open() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted = true;
+  // Without a display SDL falls back on drivers that draw nowhere; only a user who
+  // names one of those gets it.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if ((named == nullptr || *named == '\0') &&
+      (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
+    throw std::runtime_error("cannot open a window: there is no display to show it on");
 
   // The window at the asked scale, smaller where the desktop is smaller.
   int scale = std::max(1, options.scale);
@@ -286,6 +294,7 @@ void WindowHost::Impl::openAudio() {
     std::lock_guard lock(audioMutex);
     // A new sequence of notes begins a buffer and a little more ahead of the device.
     synth.emplace(have.freq, options.volume, have.samples + have.freq / 200);
+    audioBuffer = have.samples;
   }
   SDL_PauseAudioDevice(audio, 0);
 }
@@ -296,7 +305,7 @@ WindowHost::Impl::~Impl() {
     // presenter closed the window.
     const auto drained = [this] {
       std::lock_guard lock(audioMutex);
-      return synth->position() >= synth->endOfSound() + kAudioBufferSamples;
+      return synth->position() >= synth->endOfSound() + audioBuffer;
     };
     const double limit = now() + kAudioDrainLimit;
     while (!closed && !drained() && now() < limit)
@@ -337,7 +346,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     noteChanges(t);
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
-    if (presenting && t >= presentAt) present(t);
+    if (presenting && t >= presentAt) present();
     if (t >= until || (wakeOnInput && input)) return;
     double wake = until;
     if (presentNeeded && visible()) wake = std::min(wake, presentAt);
@@ -593,7 +602,11 @@ PictureLayout WindowHost::Impl::layout() const {
 
 void WindowHost::Impl::compose() {
   Image image = Compose(machine, shown.blinkLit);
-  if (shown.cursorLit) DrawCursor(image, machine.text.cursor());
+  if (shown.cursorLit) {
+    const Cursor& cursor = machine.text.cursor();
+    DrawCursor(image, cursor,
+               machine.text.attribute(cursor.row, std::min(cursor.column, kTextColumns)));
+  }
   if (machine.mouse.pointerShown()) DrawPointer(image, machine.mouse.x(), machine.mouse.y());
   SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
                     kScreenWidth * static_cast<int>(sizeof(Rgb)));
@@ -627,8 +640,7 @@ void WindowHost::Impl::draw() {
   SDL_RenderPresent(renderer);
 }
 
-void WindowHost::Impl::present(double t) {
-  (void)t;
+void WindowHost::Impl::present() {
   if (composeNeeded) compose();
   composeNeeded = false;
   draw();

@@ -463,13 +463,13 @@ std::vector<float> ReadSound(const fs::path& path) {
   return samples;
 }
 
-struct Run {
+struct Stretch {
   std::size_t begin, end;  // samples
 };
 
 // Stretches of sound, split at silences of a millisecond or more.
-std::vector<Run> SoundingRuns(const std::vector<float>& s) {
-  std::vector<Run> runs;
+std::vector<Stretch> SoundingRuns(const std::vector<float>& s) {
+  std::vector<Stretch> runs;
   const std::size_t gap = kDeviceRate / 1000;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == 0.0f) continue;
@@ -482,24 +482,34 @@ std::vector<Run> SoundingRuns(const std::vector<float>& s) {
   return runs;
 }
 
-// The stretches of a run where the tone lies below `split` Hz, by its rising zero
-// crossings: the chime's low note (1202 Hz) among the high ones (2038 Hz, the beep 2000).
-std::vector<double> LowStretches(const std::vector<float>& s, Run run, double split) {
-  std::vector<double> crossings;
+// A run cut into its notes by the rising zero crossings: each stretch of one tone,
+// low (the chime's 1202 Hz) or high (its 2038 Hz, or the beep's 2000 Hz).
+struct Note {
+  bool low;
+  double seconds;
+  double frequency;  // mean over the stretch
+};
+
+std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
+  std::vector<double> c;  // rising zero crossings, to a fraction of a sample
   for (std::size_t k = run.begin + 1; k < run.end; ++k)
-    if (s[k - 1] < 0 && s[k] >= 0) crossings.push_back(k - 1 + -s[k - 1] / (s[k] - s[k - 1]));
-  std::vector<double> lengths;
-  std::optional<double> lowFrom;
-  for (std::size_t k = 1; k < crossings.size(); ++k) {
-    const bool low = kDeviceRate / (crossings[k] - crossings[k - 1]) < split;
-    if (low && !lowFrom) lowFrom = crossings[k - 1];
-    if (!low && lowFrom) {
-      lengths.push_back((crossings[k - 1] - *lowFrom) / kDeviceRate);
-      lowFrom.reset();
+    if (s[k - 1] < 0 && s[k] >= 0) c.push_back(k - 1 + -s[k - 1] / (s[k] - s[k - 1]));
+  // Whether the cycle ending at crossing k is one of the low note.
+  const auto low = [&c](std::size_t k) { return kDeviceRate / (c[k] - c[k - 1]) < 1600; };
+  std::vector<Note> notes;
+  const auto note = [&](std::size_t from, std::size_t to) {
+    const double seconds = (c[to] - c[from]) / kDeviceRate;
+    if (to > from)
+      notes.push_back({low(from + 1), seconds, static_cast<double>(to - from) / seconds});
+  };
+  std::size_t from = 0;
+  for (std::size_t k = 2; k < c.size(); ++k)
+    if (low(k) != low(from + 1)) {
+      note(from, k - 1);
+      from = k - 1;
     }
-  }
-  if (lowFrom && !crossings.empty()) lengths.push_back((crossings.back() - *lowFrom) / kDeviceRate);
-  return lengths;
+  if (c.size() > 1) note(from, c.size() - 1);
+  return notes;
 }
 
 // CPU time of a process (all its threads) in seconds.
@@ -635,19 +645,32 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   // What the presenter heard: beeps and chimes that start and end without a click,
   // every low chime note 0.2 s long, every lone beep 0.1 s.
   const std::vector<float> samples = ReadSound(sound);
-  const std::vector<Run> runs = SoundingRuns(samples);
+  const std::vector<Stretch> runs = SoundingRuns(samples);
   ASSERT_FALSE(runs.empty()) << "no sound";
   int lowNotes = 0;
-  for (const Run& run : runs) {
+  for (const Stretch& run : runs) {
     const double at = static_cast<double>(run.begin) / kDeviceRate;
     EXPECT_LT(std::abs(samples[run.begin]), 0.01) << "a click at " << at << " s";
     EXPECT_LT(std::abs(samples[run.end - 1]), 0.01) << "a click at the end of " << at << " s";
-    const std::vector<double> lows = LowStretches(samples, run, 1600);
-    for (double length : lows) EXPECT_NEAR(length, 0.2, 0.005) << "the chime at " << at << " s";
-    lowNotes += static_cast<int>(lows.size());
-    if (lows.empty())
+    const std::vector<Note> notes = Notes(samples, run);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const Note& n = notes[i];
+      if (n.low) {
+        ++lowNotes;
+        // The beep of a quick answer cuts the last note short: the later note sounds.
+        if (i + 1 < notes.size() && notes[i + 1].frequency < 2019) {
+          EXPECT_LT(n.seconds, 0.205) << "the chime at " << at << " s";
+        } else {
+          EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+        }
+      } else if (n.frequency > 2019 && i > 0 && i + 1 < notes.size()) {
+        EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+      }
+    }
+    if (notes.size() == 1 && !notes[0].low) {
       EXPECT_NEAR(static_cast<double>(run.end - run.begin) / kDeviceRate, 0.1, 0.005)
           << "the beep at " << at << " s";
+    }
   }
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
 }
@@ -671,6 +694,16 @@ TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
   ASSERT_TRUE(p->shows(*reference_, 2));
   ASSERT_TRUE(p->close());
   EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
+}
+
+TEST(NoDisplay, SaysSoAndPointsToHeadless) {
+  ProgramSetup setup;
+  setup.headless = false;
+  setup.dump = false;
+  setup.env = {{"WAYLAND_DISPLAY", "qz-no-such-display"}, {"SDL_VIDEODRIVER", ""}};
+  const ProgramRun run = RunProgram(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -46,21 +46,30 @@ TEST(Pointer, ClippedAtTheScreenEdges) {
   }
 }
 
-TEST(Cursor, BarAtTheBottomOfItsCellInverted) {
+TEST(Cursor, BarAtTheBottomOfItsCell) {
   Image image = Ground();
-  DrawCursor(image, {3, 10, true});
+  DrawCursor(image, {3, 10, true}, kClearAttribute);
   EXPECT_EQ(Changed(image), 8 * kCursorBarHeight);
-  const Rgb inverted{255, 255, 85};
-  EXPECT_EQ(image.at(72, 46), inverted);
-  EXPECT_EQ(image.at(79, 47), inverted);
+  const Rgb white{255, 255, 255};
+  EXPECT_EQ(image.at(72, 46), white);
+  EXPECT_EQ(image.at(79, 47), white);
   EXPECT_EQ(image.at(72, 45), kGround);
   EXPECT_EQ(image.at(80, 47), kGround);
 
   // After printing into column 80 the cursor waits in that cell.
   Image last = Ground();
-  DrawCursor(last, {25, 81, true});
+  DrawCursor(last, {25, 81, true}, kClearAttribute);
   EXPECT_EQ(Changed(last), 8 * kCursorBarHeight);
-  EXPECT_EQ(last.at(639, 399), inverted);
+  EXPECT_EQ(last.at(639, 399), white);
+}
+
+// The bar shows on every cell: in the cell's colour, never black on black, and dark
+// on a lit reverse cell.
+TEST(Cursor, VisibleOnAnyCell) {
+  EXPECT_EQ(CursorColour(AttributeForColourCode(6)), (Rgb{255, 255, 0}));
+  EXPECT_EQ(CursorColour(AttributeForColourCode(0)), (Rgb{255, 255, 255}));
+  EXPECT_EQ(CursorColour(AttributeForColourCode(15)), (Rgb{0, 0, 0}));
+  EXPECT_EQ(CursorColour(AttributeForColourCode(8)), (Rgb{255, 255, 255}));
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ class Iconv {
   iconv_t cd_;
 };
 
+// An encoding that takes the character and writes nothing; no CP932 code reads FFFFh.
+constexpr std::uint16_t kDropped = 0xFFFF;
+
 std::uint32_t FromUtf32(const std::string& s) {
   std::uint32_t cp = 0;
   for (int i = 3; i >= 0; --i) cp = cp << 8 | static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
@@ -81,7 +84,11 @@ int main(int argc, char** argv) {
       if (cp >= 0xD800 && cp < 0xE000) continue;
       const std::string in{static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8 & 0xFF),
                            static_cast<char>(cp >> 16 & 0xFF), '\0'};
-      if (!encode.convert(in, out, error) || out.empty() || out.size() > 2) continue;
+      if (!encode.convert(in, out, error) || out.size() > 2) continue;
+      if (out.empty()) {  // the tag characters: taken and dropped
+        encoded[cp] = kDropped;
+        continue;
+      }
       std::uint16_t code = static_cast<unsigned char>(out[0]);
       if (out.size() == 2) code = static_cast<std::uint16_t>(code << 8 | static_cast<unsigned char>(out[1]));
       encoded[cp] = code;
@@ -101,7 +108,7 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const auto& [code, cp] : decoded) file << (n++ % 6 == 0 ? "\n" : "") << '{' << code << ',' << cp << "},";
     file << "\n};\nextern const int kCp932DecodeSize = " << decoded.size() << ";\n\n";
-    file << "// Code point and code, by code point.\n";
+    file << "// Code point and code, by code point; FFFFh: taken, nothing written.\n";
     file << "extern const std::uint32_t kCp932Encode[][2] = {";
     n = 0;
     for (const auto& [cp, code] : encoded) file << (n++ % 6 == 0 ? "\n" : "") << '{' << cp << ',' << code << "},";

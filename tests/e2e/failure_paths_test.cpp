@@ -1,0 +1,506 @@
+// Every way a run can fail or be cut short, on the built program: the message and
+// exit status of each, and that no output file is left partial or corrupt.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/output_files.h"
+
+#if QZ_HAVE_WINDOW
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Environment = std::map<std::string, std::string>;
+
+constexpr auto kRunLimit = 60s;
+// A signal or a closed window ends the run within this, outputs written.
+constexpr auto kPromptly = 5s;
+
+fs::path FreshFolder() {
+  static int counter = 0;
+  const auto dir = fs::temp_directory_path() /
+                   ("qz-failure-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ShippedFontFile() {
+  return test::ReadWholeFile(fs::path(QZ_SOURCE_DIR) / "assets" / "MNT.DAT");
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What the outputs of a run in `dir` must look like whatever ended it.
+void ExpectCompleteOutputs(const fs::path& dir, bool wav = true) {
+  for (const auto& problem : test::IncompleteFiles(dir)) ADD_FAILURE() << problem;
+  for (const auto& problem : test::IncompleteFiles(dir / "dump")) ADD_FAILURE() << problem;
+  if (wav) {
+    const auto check = test::CheckWav(dir / "out.wav");
+    EXPECT_TRUE(check.complete) << "out.wav: " << check.why;
+  }
+}
+
+std::vector<nlohmann::json> Steps(const fs::path& dir) {
+  std::vector<fs::path> files;
+  if (fs::is_directory(dir / "dump"))
+    for (const auto& e : fs::directory_iterator(dir / "dump"))
+      if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<nlohmann::json> steps;
+  for (const auto& f : files) steps.push_back(nlohmann::json::parse(test::ReadWholeFile(f)));
+  return steps;
+}
+
+std::string ScreenText(const nlohmann::json& step) {
+  std::string all;
+  for (const auto& row : step["text"]) all += row.get<std::string>() + "\n";
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+// Headless runs that end by themselves: each prompt answered at once, one pass.
+
+struct RunSetup {
+  fs::path dir;
+  Environment env = test::ProgramEnvironment();
+  std::vector<std::string> args;
+};
+
+struct FailureCase {
+  const char* name;
+  std::function<void(RunSetup&)> prepare;
+  int status;
+  // Expected in the error report on the console and on the screen; null when the
+  // run goes on through a whole pass.
+  const char* message;
+  bool reportStep = true;  // the report waits at a step of kind error
+  bool onScreen = true;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+// DAT at a fresh folder holding MNT.DAT with `bytes`.
+std::function<void(RunSetup&)> FontFile(std::string bytes) {
+  return [bytes](RunSetup& run) {
+    fs::create_directories(run.dir / "font");
+    WriteFile(run.dir / "font" / "MNT.DAT", bytes);
+    run.env["DAT"] = (run.dir / "font").string();
+  };
+}
+
+std::function<void(RunSetup&)> Dat(std::function<std::string(const fs::path&)> value) {
+  return [value](RunSetup& run) { run.env["DAT"] = value(run.dir); };
+}
+
+std::function<void(RunSetup&)> Args(std::vector<std::string> args) {
+  return [args](RunSetup& run) { run.args = args; };
+}
+
+// The shipped file up to just after the n-th comma.
+std::string ShippedUpToComma(int n) {
+  const std::string all = ShippedFontFile();
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) at = all.find(',', at) + 1;
+  return all.substr(0, at);
+}
+
+constexpr const char* kNotFound = "ファイルが見つかりません(ERR=53)";
+constexpr const char* kPathNotFound = "パス名が見つかりません(ERR=76)";
+constexpr const char* kAccess = "パス名が不適切です(ERR=75)";
+constexpr const char* kPastEnd = "ファイルの終わりに達しました(ERR=62)";
+constexpr const char* kBadName = "ファイル名が不適切です(ERR=64)";
+constexpr const char* kOverflow = "計算結果がオーバーフローしました(ERR=6)";
+constexpr const char* kNoMouse = "マウスドライバが組み込まれていません。";
+
+const FailureCase kCases[] = {
+    {"FontFileMissing", Dat([](const fs::path& d) {
+       fs::create_directories(d / "empty");
+       return (d / "empty").string();
+     }),
+     1, kNotFound},
+    {"DatFolderMissing", Dat([](const fs::path& d) { return (d / "absent").string(); }), 1,
+     kPathNotFound},
+    // Access denied: root reads any file, so a folder in the file's place stands for it.
+    {"FontFileUnreadable", Dat([](const fs::path& d) {
+       fs::create_directories(d / "font" / "MNT.DAT");
+       return (d / "font").string();
+     }),
+     1, kAccess},
+    {"FontFileCutAfterACode", FontFile(ShippedUpToComma(2)), 1, kPastEnd},
+    {"FontFileWithAnEmptyLastLine", FontFile(ShippedFontFile() + "\r\n"), 1, kPastEnd},
+    // Short patterns and fields without hexadecimal digits are not errors.
+    {"FontFileCutInAPattern",
+     FontFile(ShippedFontFile().substr(0, ShippedUpToComma(2).size() + 20)), 0, nullptr},
+    {"FontFileMalformed",
+     FontFile("ZZZZ,not a pattern\r\n\"7622\",\"FFGG\"\r\n2422,1\r\n7631,\r\n\x1a trailing"), 0,
+     nullptr},
+    {"FontFileEmpty", FontFile(""), 0, nullptr},
+    {"DatNamesAFile", Dat([](const fs::path& d) {
+       WriteFile(d / "plain-file", "x");
+       return (d / "plain-file").string();
+     }),
+     1, kPathNotFound},
+    {"DatLongerThanAnyPath", Dat([](const fs::path& d) {
+       std::string path = d.string();
+       while (path.size() <= 5000) path += "/deeper";
+       return path;
+     }),
+     1, kBadName,
+     // The location line then fills the screen and scrolls the message off it.
+     true, false},
+    {"DatNameLongerThanAnyFileName",
+     Dat([](const fs::path& d) { return (d / std::string(300, 'x')).string(); }), 1, kBadName},
+    {"DatBytesNotValidInAPath",
+     Dat([](const fs::path& d) { return d.string() + "/\xff\xfe:*?<>|\x01"; }), 1, kPathNotFound},
+    {"DelayBeyondSixteenBits", Args({"/W40000"}), 1, kOverflow},
+    {"DelayBelowSixteenBits", Args({"/w", "-32769"}), 1, kOverflow},
+    {"NoMouseDriver", Args({"--no-mouse"}), 1, kNoMouse, false},
+};
+
+class FailurePath : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
+  const FailureCase& c = GetParam();
+  RunSetup run{FreshFolder()};
+  c.prepare(run);
+  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
+                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  test::Child child(args, run.env, run.dir);
+  const auto status = child.wait(kRunLimit);
+  ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
+  EXPECT_EQ(*status, c.status) << child.err();
+  EXPECT_FALSE(child.killed());
+  const auto steps = Steps(run.dir);
+  if (c.message == nullptr) {
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back()["kind"], "quit") << child.err();
+  } else {
+    EXPECT_NE(child.err().find(c.message), std::string::npos) << child.err();
+    if (c.reportStep) {
+      ASSERT_EQ(steps.size(), 1u);
+      EXPECT_EQ(steps[0]["kind"], "error");
+      if (c.onScreen) {
+        EXPECT_NE(ScreenText(steps[0]).find(c.message), std::string::npos) << ScreenText(steps[0]);
+      }
+    } else {
+      EXPECT_TRUE(steps.empty());
+    }
+  }
+  ExpectCompleteOutputs(run.dir);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, FailurePath, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Failure, FontFileWithoutReadPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  RunSetup run{FreshFolder()};
+  FontFile(ShippedFontFile())(run);
+  fs::permissions(run.dir / "font" / "MNT.DAT", fs::perms::none);
+  test::Child child({QZ_EXE, "--headless", "--autoplay=0", "--dump=dump"}, run.env, run.dir);
+  EXPECT_EQ(child.wait(kRunLimit), 1);
+  EXPECT_NE(child.err().find(kAccess), std::string::npos) << child.err();
+  fs::remove_all(run.dir);
+}
+
+TEST(Failure, NoDisplayForTheWindowNamesHeadless) {
+  // No X or Wayland display and no video driver chosen: the window cannot open.
+  RunSetup run{FreshFolder()};
+  test::Child child({QZ_EXE, "--wav=out.wav", "--dump=dump"}, run.env, run.dir);
+  const auto status = child.wait(20s);
+  ASSERT_TRUE(status) << "still running without a display";
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(child.err().find("--headless"), std::string::npos) << child.err();
+  EXPECT_FALSE(fs::exists(run.dir / "dump"));
+  ExpectCompleteOutputs(run.dir, false);
+  fs::remove_all(run.dir);
+}
+
+// ---------------------------------------------------------------------------
+// Runs cut short from outside.
+
+// Waits until the run has written the dump of `step`, or has ended.
+bool ReachedStep(test::Child& child, const fs::path& dir, int step) {
+  char name[24];
+  std::snprintf(name, sizeof name, "%04d.json", step);
+  const auto end = std::chrono::steady_clock::now() + kRunLimit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(dir / "dump" / name)) return true;
+    if (!child.running()) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+struct SignalCase {
+  int signal;
+  int status;
+};
+
+std::string SignalName(const ::testing::TestParamInfo<SignalCase>& info) {
+  return info.param.signal == SIGINT ? "Sigint" : "Sigterm";
+}
+
+class Signalled : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signalled, HeadlessRunEndsPromptlyWithTheSignalsStatus) {
+  const auto [signal, expected] = GetParam();
+  RunSetup run{FreshFolder()};
+  // Passes without end, so that only the signal ends it.
+  test::Child child(
+      {QZ_EXE, "--headless", "--autoplay=0", "--passes=1000000", "--dump=dump", "--wav=out.wav"},
+      run.env, run.dir);
+  ASSERT_TRUE(ReachedStep(child, run.dir, 40)) << child.err();
+  child.signal(signal);
+  const auto status = child.wait(kPromptly);
+  ASSERT_TRUE(status) << "still running " << kPromptly.count() << " s after the signal";
+  EXPECT_EQ(*status, expected) << child.err();
+  EXPECT_FALSE(child.killed()) << "ended by the signal itself, not through the normal end";
+  ExpectCompleteOutputs(run.dir);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
+                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         SignalName);
+
+// ---------------------------------------------------------------------------
+// The window, on a virtual X display of the test's own.
+
+#if QZ_HAVE_WINDOW
+
+class VirtualDisplay {
+ public:
+  VirtualDisplay() : dir_(FreshFolder()) {
+    // -displayfd picks a free display and writes its number once it accepts clients.
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+                                             "-screen", "0", "1600x1000x24"},
+                    test::ProgramEnvironment(), dir_);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end && server_->running()) {
+      const std::string out = server_->out();
+      if (!out.empty() && out.back() == '\n') {
+        name_ = ":" + out.substr(0, out.size() - 1);
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  ~VirtualDisplay() {
+    server_.reset();
+    fs::remove_all(dir_);
+  }
+  // Empty when no server could be started.
+  const std::string& name() const { return name_; }
+
+ private:
+  fs::path dir_;
+  std::optional<test::Child> server_;
+  std::string name_;
+};
+
+// Closes the top-level windows of process `pid` as a window manager does when the
+// user clicks the close button. False when it has no window.
+bool CloseWindowsOf(const std::string& display, pid_t pid) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  const Atom wmPid = XInternAtom(x, "_NET_WM_PID", False);
+  const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  bool closed = false;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(x, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                             &items, &after, &data) == Success &&
+          data != nullptr && items == 1 &&
+          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = children[i];
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, children[i], False, NoEventMask, &e);
+        closed = true;
+      }
+      if (data != nullptr) XFree(data);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XSync(x, False);
+  XCloseDisplay(x);
+  return closed;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (display_->name().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+  }
+
+  // The window's run with a silent audio device, by default without animation delays.
+  std::unique_ptr<test::Child> start(RunSetup& run, const std::vector<std::string>& extra = {},
+                                     const std::string& delay = "0") {
+    run.env["DISPLAY"] = display_->name();
+    run.env["SDL_AUDIODRIVER"] = "dummy";
+    std::vector<std::string> args = {QZ_EXE, "--dump=dump", "--wav=out.wav", "/W" + delay};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<test::Child>(args, run.env, run.dir);
+  }
+
+  // Closes the window (retrying until it is there) and returns the exit status.
+  std::optional<int> closeAndWait(test::Child& child) {
+    const auto end = std::chrono::steady_clock::now() + kPromptly;
+    while (!CloseWindowsOf(display_->name(), child.pid()) && child.running() &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    return child.wait(kPromptly);
+  }
+
+  static VirtualDisplay* display_;
+};
+
+VirtualDisplay* Window::display_ = nullptr;
+
+// Pause prompts in one pass, from a headless run.
+int PausesPerPass() {
+  static const int count = [] {
+    RunSetup run{FreshFolder()};
+    test::Child child({QZ_EXE, "--headless", "--autoplay=0", "--passes=1", "--dump=dump"}, run.env,
+                      run.dir);
+    child.wait(kRunLimit);
+    int pauses = 0;
+    for (const auto& step : Steps(run.dir)) pauses += step["kind"] == "pause";
+    fs::remove_all(run.dir);
+    return pauses;
+  }();
+  return count;
+}
+
+struct CloseCase {
+  const char* name;
+  std::function<void(RunSetup&)> prepare;
+  std::function<std::string()> script;  // brings the run to the step
+  const char* kind;                     // of the step that is waiting
+  int status;
+};
+
+const CloseCase kCloseCases[] = {
+    {"AtAPause", [](RunSetup&) {}, [] { return std::string(); }, "pause", 0},
+    {"AtTheQuitQuestion", [](RunSetup&) {},
+     [] {
+       std::string script;
+       for (int i = 0; i < PausesPerPass(); ++i) script += "ready\nkey space\n";
+       return script;
+     },
+     "quit", 0},
+    // The run failed before the window was closed: the error's status stays.
+    {"AtTheErrorReport", Dat([](const fs::path& d) { return (d / "absent").string(); }),
+     [] { return std::string(); }, "error", 1},
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowClosed : public Window, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WindowClosed, EndsTheRunWithCompleteOutputs) {
+  const CloseCase& c = GetParam();
+  RunSetup run{FreshFolder()};
+  c.prepare(run);
+  std::vector<std::string> extra;
+  if (const std::string script = c.script(); !script.empty()) {
+    WriteFile(run.dir / "input.txt", script);
+    extra.push_back("--script=input.txt");
+  }
+  auto child = start(run, extra);
+  const int step = c.kind == std::string("quit") ? PausesPerPass() + 1 : 1;
+  ASSERT_TRUE(ReachedStep(*child, run.dir, step)) << child->err();
+  const auto steps = Steps(run.dir);
+  EXPECT_EQ(steps.back()["kind"], c.kind);
+  const auto status = closeAndWait(*child);
+  ASSERT_TRUE(status) << "still running after the window was closed";
+  EXPECT_EQ(*status, c.status) << child->err();
+  EXPECT_EQ(Steps(run.dir).size(), steps.size());
+  ExpectCompleteOutputs(run.dir);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowClosed, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, ClosedDuringAnAnimationEndsTheRun) {
+  // The title's curtain wipe after the first prompt, at a pace that would take an hour.
+  RunSetup run{FreshFolder()};
+  WriteFile(run.dir / "input.txt", "ready\nkey space\n");
+  auto child = start(run, {"--script=input.txt"}, "30000");
+  ASSERT_TRUE(ReachedStep(*child, run.dir, 1)) << child->err();
+  std::this_thread::sleep_for(500ms);
+  const auto status = closeAndWait(*child);
+  ASSERT_TRUE(status) << "still running after the window was closed";
+  EXPECT_EQ(*status, 0) << child->err();
+  EXPECT_EQ(Steps(run.dir).size(), 1u);
+  ExpectCompleteOutputs(run.dir);
+  fs::remove_all(run.dir);
+}
+
+class WindowSignalled : public Window, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(WindowSignalled, EndsPromptlyWithTheSignalsStatusNotAsAClosedWindow) {
+  const auto [signal, expected] = GetParam();
+  RunSetup run{FreshFolder()};
+  auto child = start(run);
+  ASSERT_TRUE(ReachedStep(*child, run.dir, 1)) << child->err();
+  child->signal(signal);
+  const auto status = child->wait(kPromptly);
+  ASSERT_TRUE(status) << "still running " << kPromptly.count() << " s after the signal";
+  EXPECT_EQ(*status, expected) << child->err();
+  EXPECT_FALSE(child->killed()) << "ended by the signal itself, not through the normal end";
+  ExpectCompleteOutputs(run.dir);
+  const auto wav = test::CheckWav(run.dir / "out.wav");
+  EXPECT_GT(wav.samples, 0u);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowSignalled,
+                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         SignalName);
+
+#endif  // QZ_HAVE_WINDOW
+
+}  // namespace
+}  // namespace qz
