@@ -17,3 +17,4 @@ step() {
 step "memcheck (one headless pass under valgrind)" tools/memcheck.sh
 step "sanitizers (ASan + UBSan: every test, one headless pass)" tools/sanitize.sh
 step "fuzz (each target ${QZ_FUZZ_SECONDS:-20} s)" tools/fuzz.sh "${QZ_FUZZ_SECONDS:-20}"
+step "web (the page in headless Chromium)" tools/web_test.sh

@@ -24,7 +24,6 @@ namespace {
 constexpr int kCellHeight = 16;
 constexpr int kFirst = 0x21;
 constexpr int kLast = 0x7E;
-constexpr int kRowCount = kLast - kFirst + 1;
 constexpr int kHalfRowFirst = 0x29;
 constexpr int kHalfRows = 3;
 

@@ -1,11 +1,13 @@
 // DrawBigText: a line of text from the character generator's glyphs into the
 // graphics plane, one filled box per set dot, optionally slanted like italics.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "chrprc01/chrprc01.h"
 #include "platform/display_ports.h"
+#include "platform/graphics_plane.h"
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 #include "platform/sjis.h"
@@ -60,6 +62,12 @@ std::int16_t Multiply16(std::int16_t a, std::int16_t b) {
   return static_cast<std::int16_t>(product);
 }
 
+// A long text at a large scale runs far beyond the screen; the box is clipped there
+// anyway, so its corners are held just outside the plane, keeping what is visible.
+int OnPlane(std::int64_t v, int size) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -1, size));
+}
+
 }  // namespace
 
 void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string& text,
@@ -92,13 +100,17 @@ void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string
         const int pattern = rt::PortIn(port::kPattern);
         for (int k = 0; k < kDotsPerByte; ++k) {
           if ((pattern & (1 << k)) == 0) continue;
-          int px = x + kDotsPerByte * xScale * column + xScale * (kDotsPerByte * h + 7 - k);
+          std::int64_t px = x + std::int64_t{kDotsPerByte} * xScale * column +
+                            xScale * (kDotsPerByte * h + 7 - k);
           if (slant != 0) {
             const auto rise = static_cast<std::int16_t>(kGlyphLines - 1 - line);
             px += Multiply16(Multiply16(rise, xScale), slant) / 8;
           }
-          const int py = y + yScale * line;
-          rt::Line(px, py, px + xScale - 1, py + yScale - 1, colour, rt::LineKind::FilledBox);
+          const std::int64_t py = y + std::int64_t{yScale} * line;
+          rt::Line(OnPlane(px, platform::kScreenWidth), OnPlane(py, platform::kScreenHeight),
+                   OnPlane(px + xScale - 1, platform::kScreenWidth),
+                   OnPlane(py + yScale - 1, platform::kScreenHeight), colour,
+                   rt::LineKind::FilledBox);
         }
       }
     }

@@ -276,10 +276,15 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   if (!rt::FailedRoutine().empty()) location += std::string(rt::FailedRoutine()) + ": ";
   location += error.where();
   if (!error.path().empty()) location += " " + error.path();
+  // On the screen the location keeps to one row, so that a very long path cannot
+  // push the message off it; the console gets it whole.
+  constexpr std::size_t kShownLocation = kTextColumns - 1;
+  std::string shown = location;
+  if (shown.size() > kShownLocation) shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
   text.newLine();
   text.print(Sjis(message));
   text.newLine();
-  text.print(location);
+  text.print(shown);
   text.newLine();
   text.print(Sjis("何かキーを押してください"));
   std::cerr << '\n' << message << '\n' << location << '\n' << "何かキーを押してください" << std::endl;

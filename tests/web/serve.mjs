@@ -9,12 +9,17 @@ const kTypes = {
   '.wasm': 'application/wasm',
 };
 
-// Serves `root` at http://127.0.0.1:<port>/ (a free port); `log` collects the requests.
-export async function serve(root, log = []) {
+// Serves the folder `root` at http://127.0.0.1:<port><prefix> (a free port); `log`
+// collects the paths asked for.
+export async function serve(root, { prefix = '/', log = [] } = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     log.push(path);
-    const file = join(root, path);
+    if (!path.startsWith(prefix)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const file = join(root, path.slice(prefix.length));
     if (!file.startsWith(normalize(root) + sep)) {
       response.writeHead(403).end();
       return;
@@ -29,5 +34,9 @@ export async function serve(root, log = []) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${port}${prefix}`,
+    log,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
 }

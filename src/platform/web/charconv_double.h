@@ -4,16 +4,17 @@
 // the locale in the browser's C library (always "C").
 #pragma once
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
-namespace std {
+namespace qz::platform::web {
 
-inline from_chars_result from_chars(const char* first, const char* last, double& value,
-                                    chars_format = chars_format::general) {
+// from_chars for double in the general format, over strtod.
+inline std::from_chars_result FromCharsDouble(const char* first, const char* last, double& value) {
   const auto digit = [&](const char* p) { return p != last && *p >= '0' && *p <= '9'; };
   const auto word = [&](const char* p, const char* w) {
     for (; *w != '\0'; ++p, ++w)
@@ -40,21 +41,39 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
         while (digit(p)) ++p;
       }
     }
-  } else if (const char* end = word(mantissa, "infinity")) {
-    p = end;
-  } else if (const char* end3 = word(mantissa, "inf")) {
-    p = end3;
-  } else if (const char* endNan = word(mantissa, "nan")) {
-    p = endNan;
+  } else if (const char* infinity = word(mantissa, "infinity")) {
+    p = infinity;
+  } else if (const char* inf = word(mantissa, "inf")) {
+    p = inf;
+  } else if (const char* nan = word(mantissa, "nan")) {
+    p = nan;
+    // nan(chars): letters, digits and '_' in brackets.
+    const char* q = p;
+    if (q != last && *q == '(') {
+      for (++q; q != last && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_');) ++q;
+      if (q != last && *q == ')') p = q + 1;
+    }
   } else {
-    return {first, errc::invalid_argument};
+    return {first, std::errc::invalid_argument};
   }
   const std::string text(first, p);
   errno = 0;
   const double parsed = std::strtod(text.c_str(), nullptr);
-  if (errno == ERANGE) return {p, errc::result_out_of_range};
+  // strtod says ERANGE also for a subnormal result, which from_chars gives as it is.
+  if (errno == ERANGE && (parsed == 0 || std::isinf(parsed)))
+    return {p, std::errc::result_out_of_range};
   value = parsed;
-  return {p, errc{}};
+  return {p, std::errc{}};
+}
+
+}  // namespace qz::platform::web
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+namespace std {
+
+inline from_chars_result from_chars(const char* first, const char* last, double& value,
+                                    chars_format = chars_format::general) {
+  return qz::platform::web::FromCharsDouble(first, last, value);
 }
 
 }  // namespace std

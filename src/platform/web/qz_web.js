@@ -23,7 +23,7 @@ mergeInto(LibraryManager.library, {
     audioAnchor: null,
     voice: null,
     // What a watcher of the page (the end-to-end test, a curious presenter) can read.
-    state: { steps: [], frames: 0, shownStep: 0, ended: null },
+    state: { steps: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
 
     // The page's folder: MNT.DAT is fetched from there into the same folder of the
     // program's file system, and DAT names it.
@@ -170,6 +170,7 @@ mergeInto(LibraryManager.library, {
       osc.start(at);
       osc.stop(end);
       QzWeb.voice = { osc: osc, gain: gain, end: end, level: level };
+      QzWeb.state.notes++;
     },
 
     present: function (rgb, width, height, hidePointer, step) {
@@ -186,7 +187,10 @@ mergeInto(LibraryManager.library, {
       }
       QzWeb.context.putImageData(QzWeb.image, 0, 0);
       QzWeb.canvas.style.cursor = hidePointer ? 'none' : '';
-      if (QzWeb.state.frames++ === 0) document.body.classList.add('running');
+      if (QzWeb.state.frames++ === 0) {
+        QzWeb.state.firstFrameAt = performance.now(); // ms since the page was asked for
+        document.body.classList.add('running');
+      }
       if (step) QzWeb.state.shownStep = step;
     },
   },

@@ -10,7 +10,6 @@
 #include "platform/machine.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_input.h"
-#include "platform/window/host_keys.h"
 #include "platform/window/overlay.h"
 
 namespace qz::platform {
@@ -111,20 +110,12 @@ bool WebHost::pumpEvents() {
 }
 
 void WebHost::handleKey(const char* domKey, int flags) {
-  const std::string_view key(domKey);
-  if (IsTypedCharacter(key)) {
-    for (std::string& k : window::KeysFromText(key)) machine_.keys.push(std::move(k));
-    return;
-  }
   window::KeyState state;
   state.alt = (flags & kFlagAlt) != 0;
   state.repeat = (flags & kFlagRepeat) != 0;
   state.fullscreen = (flags & kFlagFullscreen) != 0;
   state.clicker = options_.clicker;
-  const window::KeyOutcome outcome = window::InterpretKey(HostKeyOf(key), state);
-  // The page's own keys (fullscreen) were handled by the page as they came: a browser
-  // grants fullscreen only within the key's event.
-  if (outcome.action == window::WindowAction::ProgramKey) machine_.keys.push(outcome.key);
+  for (std::string& key : ProgramKeys(domKey, state)) machine_.keys.push(std::move(key));
 }
 
 void WebHost::handleButton(int domButton, bool down, int x, int y) {

@@ -52,6 +52,17 @@ inline bool IsTypedCharacter(std::string_view domKey) {
   return domKey.size() == length;
 }
 
+// The keys that a key press of the page gives the program (none or one; typed text
+// may give more): the window's rules, with the DOM's names for the keys. The page's
+// own keys (fullscreen) were taken by the page as they came, since a browser grants
+// fullscreen only within the key's event.
+inline std::vector<std::string> ProgramKeys(std::string_view domKey, const window::KeyState& state) {
+  if (IsTypedCharacter(domKey)) return window::KeysFromText(domKey);
+  const window::KeyOutcome outcome = window::InterpretKey(HostKeyOf(domKey), state);
+  if (outcome.action != window::WindowAction::ProgramKey) return {};
+  return {outcome.key};
+}
+
 // The settings of the page (?W=5&NECCOLOR=1&date=1991-04-15): W is the program's /W,
 // NECCOLOR its environment variable (present with any value); the host's own options
 // that make sense in a browser go by their names without the dashes. Parameters of

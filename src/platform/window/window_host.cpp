@@ -292,8 +292,9 @@ void WindowHost::Impl::openAudio() {
   if (audio == 0) return silent(SDL_GetError());
   {
     std::lock_guard lock(audioMutex);
-    // A new sequence of notes begins a buffer and a little more ahead of the device.
-    synth.emplace(have.freq, options.volume, have.samples + have.freq / 200);
+    // A new sequence of notes begins a buffer and 20 ms ahead of the device: room for
+    // the program to queue the next tone late by that much without a gap.
+    synth.emplace(have.freq, options.volume, have.samples + have.freq / 50);
     audioBuffer = have.samples;
   }
   SDL_PauseAudioDevice(audio, 0);
@@ -547,9 +548,9 @@ bool WindowHost::Impl::textChanged() {
 void WindowHost::Impl::noteChanges(double t) {
   const Machine& m = machine;
   bool changed = false;
-  const auto follow = [&changed](auto& seen, const auto& now) {
-    if (seen == now) return;
-    seen = now;
+  const auto follow = [&changed](auto& seen, const auto& current) {
+    if (seen == current) return;
+    seen = current;
     changed = true;
   };
   follow(shown.graphics, m.graphics.version());

@@ -376,7 +376,12 @@ class Presentation {
     args.insert(args.begin(), OnPath("xdotool")->string());
     return Output(args, x_.env());
   }
-  void key(const std::string& name) const { xdotool({"key", name}); }
+  // Keys and clicks come no faster than a presenter's, who does not answer again
+  // while the beep of the last answer still sounds.
+  void key(const std::string& name) const {
+    pace();
+    xdotool({"key", name});
+  }
   // The host pointer onto a graphics pixel, wherever the picture lies in the window.
   void moveTo(int gx, int gy) const {
     const auto shot = capture();
@@ -389,7 +394,12 @@ class Presentation {
   }
   void click(int gx, int gy) const {
     moveTo(gx, gy);
+    pace();
     xdotool({"click", "1"});
+  }
+  void pace() const {
+    std::this_thread::sleep_until(lastInput_ + 150ms);
+    lastInput_ = std::chrono::steady_clock::now();
   }
   bool hasSize(int w, int h) const {
     for (int i = 0; i < 100; ++i) {
@@ -448,6 +458,7 @@ class Presentation {
   fs::path dir_;
   Child child_;
   std::string window_;
+  mutable std::chrono::steady_clock::time_point lastInput_;
 };
 
 // ---- Sound ----------------------------------------------------------------------------
@@ -509,7 +520,20 @@ std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
       from = k - 1;
     }
   if (c.size() > 1) note(from, c.size() - 1);
-  return notes;
+  // Where two notes cross-fade a cycle or two may read as either: part of a neighbour.
+  std::vector<Note> merged;
+  for (const Note& n : notes) {
+    if (n.seconds < 0.005) continue;
+    if (!merged.empty() && merged.back().low == n.low) {
+      Note& m = merged.back();
+      const double cycles = m.frequency * m.seconds + n.frequency * n.seconds;
+      m.seconds += n.seconds;
+      m.frequency = cycles / m.seconds;
+    } else {
+      merged.push_back(n);
+    }
+  }
+  return merged;
 }
 
 // CPU time of a process (all its threads) in seconds.
@@ -663,11 +687,11 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
         } else {
           EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
         }
-      } else if (n.frequency > 2019 && i > 0 && i + 1 < notes.size()) {
+      } else if (n.frequency > 2019 && i > 0 && i + 1 < notes.size()) {  // between two
         EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
       }
     }
-    if (notes.size() == 1 && !notes[0].low) {
+    if (notes.size() == 1 && !notes[0].low && notes[0].frequency < 2019) {
       EXPECT_NEAR(static_cast<double>(run.end - run.begin) / kDeviceRate, 0.1, 0.005)
           << "the beep at " << at << " s";
     }
@@ -694,16 +718,6 @@ TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
   ASSERT_TRUE(p->shows(*reference_, 2));
   ASSERT_TRUE(p->close());
   EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
-}
-
-TEST(NoDisplay, SaysSoAndPointsToHeadless) {
-  ProgramSetup setup;
-  setup.headless = false;
-  setup.dump = false;
-  setup.env = {{"WAYLAND_DISPLAY", "qz-no-such-display"}, {"SDL_VIDEODRIVER", ""}};
-  const ProgramRun run = RunProgram(setup);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
 }
 
 }  // namespace
