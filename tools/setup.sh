@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
-  packages+=(xvfb xdotool x11-apps imagemagick)
+  packages+=(xvfb xdotool x11-apps imagemagick openbox)
   packages+=(poppler-utils groff-base)
   packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps
 fi

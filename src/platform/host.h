@@ -16,6 +16,10 @@ class Host {
   virtual void advance(double until, bool wakeOnInput) = 0;
   // A note that the beeper starts now.
   virtual void playNote(const Note& /*note*/) {}
+  // When, on the timeline, the notes played so far will have sounded: the next tone
+  // waits for this. A front end with an audio device answers by the device's clock;
+  // the program's own reckoning is the default.
+  virtual double soundEndsAt(double reckoned) { return reckoned; }
 };
 
 }  // namespace qz::platform

@@ -130,6 +130,11 @@ void Runtime::pollWait() {
   waitUntil(host_.now() + kPollSlice, true);
 }
 
+void Runtime::busyWait(double seconds) {
+  busyDeadline_ = std::max(busyDeadline_, host_.now()) + seconds;
+  waitUntil(busyDeadline_, false);
+}
+
 double Runtime::clock() {
   const double t = std::fmod(settings_.startClock + host_.now(), kSecondsPerDay);
   return std::floor(t * 100.0 + 1e-6) / 100.0;

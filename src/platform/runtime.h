@@ -62,6 +62,9 @@ class Runtime {
   void yieldPoint();                                // no time passes
   void waitUntil(double until, bool wakeOnKey);     // time passes on the timeline
   void pollWait();                                  // after an empty key poll
+  // A counting loop: consecutive ones keep one running deadline, so that time the
+  // front end spends presenting does not stretch an animation.
+  void busyWait(double seconds);
   double now() { return host_.now(); }
 
   // Clock and date on the timeline.
@@ -104,6 +107,7 @@ class Runtime {
   double openStepSince_ = 0;
   bool autoplayAnswered_ = false;
   int quitDialogs_ = 0;
+  double busyDeadline_ = 0;
 };
 
 }  // namespace qz::platform

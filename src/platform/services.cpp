@@ -104,8 +104,7 @@ void TimedWait(int seconds) {
 
 void BusyWait(std::int32_t count) {
   if (count < 1) return;
-  auto& rt = Rt();
-  rt.waitUntil(rt.now() + count * kSecondsPerCount, false);
+  Rt().busyWait(count * kSecondsPerCount);
 }
 
 double Clock() { return Rt().clock(); }
@@ -116,7 +115,9 @@ void Tone(double frequency, float ticks) {
   Check(frequency >= 0 && ticks >= 0, "SOUND");
   auto& rt = Rt();
   auto& beeper = rt.machine().beeper;
-  if (beeper.toneBusyUntil() > rt.now()) rt.waitUntil(beeper.toneBusyUntil(), false);
+  if (beeper.toneBusyUntil() > rt.now()) {
+    rt.waitUntil(rt.host().soundEndsAt(beeper.toneBusyUntil()), false);
+  }
   const platform::Note note{rt.now(), ticks / platform::kTicksPerSecond, frequency};
   beeper.play(note);
   beeper.setToneBusyUntil(note.start + note.duration);

@@ -232,3 +232,22 @@ describe('the page in a folder, with ?W=0&NECCOLOR=1', () => {
     assert.deepEqual(problems, []);
   });
 });
+
+test('without MNT.DAT beside it, the page shows the run-time error report', async () => {
+  const server = await serve(webDir, { hide: ['/MNT.DAT'] });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await context.newPage();
+    const printed = [];
+    page.on('console', (m) => printed.push(m.text()));
+    await page.goto(`${server.url}qzpresent.html`);
+    const step = await waitForStep(page, 1);
+    assert.equal(step.kind, 'error');
+    const report = printed.join('\n');
+    assert.match(report, /ファイルが見つかりません\(ERR=53\)/);
+    assert.match(report, /LoadFontFile: OPEN \/MNT\.DAT/);
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});

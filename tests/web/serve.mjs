@@ -9,13 +9,13 @@ const kTypes = {
   '.wasm': 'application/wasm',
 };
 
-// Serves the folder `root` at http://127.0.0.1:<port><prefix> (a free port); `log`
-// collects the paths asked for.
-export async function serve(root, { prefix = '/', log = [] } = {}) {
+// Serves the folder `root` at http://127.0.0.1:<port><prefix> (a free port), except the
+// paths in `hide`; `log` collects the paths asked for.
+export async function serve(root, { prefix = '/', hide = [], log = [] } = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     log.push(path);
-    if (!path.startsWith(prefix)) {
+    if (!path.startsWith(prefix) || hide.includes(path)) {
       response.writeHead(404).end();
       return;
     }

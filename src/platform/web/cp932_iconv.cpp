@@ -37,10 +37,8 @@ bool IsUtf8(const char* name) { return Named(name, "UTF-8") || Named(name, "UTF8
 // The second column of a table sorted by its first, or -1.
 std::int64_t Find(const std::uint32_t (*table)[2], int size, std::uint32_t key) {
   const auto* end = table + size;
-  const auto* it = std::lower_bound(table, end, key,
-                                    [](const std::uint32_t(&row)[2], std::uint32_t k) {
-                                      return row[0] < k;
-                                    });
+  const auto* it = std::lower_bound(
+      table, end, key, [](const std::uint32_t(&row)[2], std::uint32_t k) { return row[0] < k; });
   return it != end && (*it)[0] == key ? static_cast<std::int64_t>((*it)[1]) : -1;
 }
 

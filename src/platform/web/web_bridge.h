@@ -17,10 +17,10 @@ inline constexpr int kDomKeySize = 32;
 // One event of the page's queue; qz_web.js writes it field by field.
 struct PageEvent {
   EventType type = EventType::None;
-  std::int32_t x = 0, y = 0;  // Move and Button: the graphics pixel under the pointer
-  std::int32_t button = 0;    // Button: the DOM's number, 0 left, 2 right
-  std::int32_t down = 0;      // Button
-  std::int32_t flags = 0;     // Key
+  std::int32_t x = 0, y = 0;   // Move and Button: the graphics pixel under the pointer
+  std::int32_t button = 0;     // Button: the DOM's number, 0 left, 2 right
+  std::int32_t down = 0;       // Button
+  std::int32_t flags = 0;      // Key
   char key[kDomKeySize] = {};  // Key: the DOM's name (KeyboardEvent.key), UTF-8
 };
 static_assert(sizeof(PageEvent) == 6 * 4 + kDomKeySize, "the page writes this layout");

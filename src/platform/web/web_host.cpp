@@ -74,7 +74,8 @@ void WebHost::sleepFor(double seconds) {
 
 void WebHost::playNote(const Note& note) {
   if (options_.mute || options_.volume <= 0) return;
-  qz_web_note(note.start, note.duration, note.frequency, kFullVolumeLevel * options_.volume / 100.0);
+  qz_web_note(note.start, note.duration, note.frequency,
+              kFullVolumeLevel * options_.volume / 100.0);
 }
 
 void WebHost::stepBegun(int step) {

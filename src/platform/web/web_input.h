@@ -56,7 +56,8 @@ inline bool IsTypedCharacter(std::string_view domKey) {
 // may give more): the window's rules, with the DOM's names for the keys. The page's
 // own keys (fullscreen) were taken by the page as they came, since a browser grants
 // fullscreen only within the key's event.
-inline std::vector<std::string> ProgramKeys(std::string_view domKey, const window::KeyState& state) {
+inline std::vector<std::string> ProgramKeys(std::string_view domKey,
+                                            const window::KeyState& state) {
   if (IsTypedCharacter(domKey)) return window::KeysFromText(domKey);
   const window::KeyOutcome outcome = window::InterpretKey(HostKeyOf(domKey), state);
   if (outcome.action != window::WindowAction::ProgramKey) return {};
@@ -90,8 +91,7 @@ inline std::string DecodeQueryPart(std::string_view part) {
     const char c = part[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < part.size() && hex(part[i + 1]) >= 0 &&
-               hex(part[i + 2]) >= 0) {
+    } else if (c == '%' && i + 2 < part.size() && hex(part[i + 1]) >= 0 && hex(part[i + 2]) >= 0) {
       out += static_cast<char>(hex(part[i + 1]) * 16 + hex(part[i + 2]));
       i += 2;
     } else {

@@ -1,10 +1,12 @@
 // The page's entry: its settings from the address, the machine and the browser front
 // end, then the program.
+#include <sys/time.h>
+
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <sys/time.h>
 #include <vector>
 
 #include "driver/driver.h"
@@ -45,7 +47,10 @@ int main() {
   const web::PageSettings page = web::ReadPageQuery(PageText(web::PageString::Query));
   for (const std::string& warning : page.warnings) std::cerr << "qzpresent: ?" << warning << '\n';
   // MNT.DAT was fetched from beside the page into the same folder of the file system.
-  const std::string folder = PageText(web::PageString::Folder);
+  // DAT names that folder as the machine would, so that the file is \qz\MNT.DAT for a
+  // page in /qz/ and \MNT.DAT for one at the server's root.
+  std::string dat = PageText(web::PageString::Folder);
+  std::replace(dat.begin(), dat.end(), '/', '\\');
 
   RunSettings settings;
   LocalNow(settings.startDate, settings.startClock);
@@ -53,9 +58,9 @@ int main() {
   if (page.host.time) settings.startClock = *page.host.time;
   settings.commandLine = page.commandLine;
   settings.volume = page.host.volume;
-  settings.environment = [folder,
-                          nec = page.necColour](std::string_view name) -> std::optional<std::string> {
-    if (name == "DAT") return folder;
+  settings.environment =
+      [dat, nec = page.necColour](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return dat;
     if (name == "NECCOLOR") return nec;
     return std::nullopt;
   };

@@ -80,6 +80,18 @@ HostKey KeyOf(SDL_Keycode key) {
   }
 }
 
+// Without a GPU device node, OpenGL could only be drawn by the processor; not even
+// trying spares loading a whole compiler for it.
+bool MayHaveGraphicsHardware() {
+#ifdef __linux__
+  std::error_code error;
+  return std::filesystem::exists("/dev/dri", error) ||
+         std::filesystem::exists("/dev/nvidia0", error);
+#else
+  return true;
+#endif
+}
+
 // An OpenGL renderer whose driver is a software rasteriser.
 bool RasterisesInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
@@ -197,6 +209,8 @@ void WindowHost::Impl::open() {
   SDL_SetHint(SDL_HINT_APP_NAME, "qzpresent");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");  // the presenter may look away
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // SIGINT and SIGTERM are the program's own (status 130 and 143), not a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted = true;
@@ -225,10 +239,13 @@ void WindowHost::Impl::open() {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdlWindow, kScreenWidth / 2, kScreenHeight / 2);
 
-  renderer =
-      SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-      RasterisesInSoftware(renderer)) {
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (chosen || MayHaveGraphicsHardware())
+    renderer =
+        SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  else
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (renderer != nullptr && !chosen && RasterisesInSoftware(renderer)) {
     // OpenGL drawn by the processor (virtual machines, remote and virtual displays)
     // costs more than SDL's own software drawing, and offers no real vsync either.
     SDL_DestroyRenderer(renderer);
@@ -694,6 +711,14 @@ void WindowHost::playNote(const Note& note) {
   if (impl_->audio == 0) return;
   std::lock_guard lock(impl_->audioMutex);
   impl_->synth->play(note);
+}
+
+double WindowHost::soundEndsAt(double reckoned) {
+  if (impl_->audio == 0) return reckoned;
+  std::lock_guard lock(impl_->audioMutex);
+  const auto& synth = *impl_->synth;
+  const auto left = synth.endOfSound() - synth.position();
+  return now() + static_cast<double>(left) / synth.sampleRate();
 }
 
 }  // namespace qz::platform

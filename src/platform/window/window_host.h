@@ -27,6 +27,8 @@ class WindowHost final : public Host {
   // when the window is closed.
   void advance(double until, bool wakeOnInput) override;
   void playNote(const Note& note) override;
+  // By the audio device's clock: what it has still to render of the queued notes.
+  double soundEndsAt(double reckoned) override;
 
  private:
   struct Impl;

@@ -43,7 +43,7 @@ TEST(PageKeys, DomKeysReachTheProgramAsInTheWindow) {
       {"Process", {}, {}},  // an input method at work
       {"", {}, {}},
       {"ｙ", {}, {Sjis("ｙ")}},  // a full-width character as its two bytes
-      {"€", {}, {}},  // no Shift-JIS form
+      {"€", {}, {}},             // no Shift-JIS form
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(ProgramKeys(c.domKey, c.state), c.keys)
@@ -69,10 +69,10 @@ TEST(PageQuery, WAndNeccolorAreTheProgramsOwn) {
       {"?W=%2D3", "/W -3", std::nullopt},
       {"?W=1+2", "/W 1 2", std::nullopt},
       {"?W=5&NECCOLOR=1", "/W 5", "1"},
-      {"?NECCOLOR", "", ""},  // present, with any value or none
-      {"?neccolor=1", "", std::nullopt},  // environment names are upper case
+      {"?NECCOLOR", "", ""},                                     // present, with any value or none
+      {"?neccolor=1", "", std::nullopt},                         // environment names are upper case
       {"?W=7&&utm_source=mail&W=3", "/W 7 /W 3", std::nullopt},  // the program takes the first
-      {"?W=%zz", "/W %zz", std::nullopt},  // a broken escape stays as it is
+      {"?W=%zz", "/W %zz", std::nullopt},                        // a broken escape stays as it is
   };
   for (const QueryCase& c : cases) {
     const PageSettings page = ReadPageQuery(c.query);

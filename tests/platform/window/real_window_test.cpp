@@ -575,6 +575,12 @@ class RealWindow : public ::testing::Test {
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
   }
 
+  // What a failed test leaves is kept for a look.
+  void TearDown() override {
+    x_.reset();
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+
   // Starts the presentation and waits for its window; skips when this build has none.
   std::unique_ptr<Presentation> start(std::vector<std::string> extra = {},
                                       std::optional<fs::path> sound = std::nullopt) {

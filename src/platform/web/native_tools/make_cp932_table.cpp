@@ -48,7 +48,8 @@ constexpr std::uint16_t kDropped = 0xFFFF;
 
 std::uint32_t FromUtf32(const std::string& s) {
   std::uint32_t cp = 0;
-  for (int i = 3; i >= 0; --i) cp = cp << 8 | static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    cp = cp << 8 | static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
   return cp;
 }
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         continue;
       }
       std::uint16_t code = static_cast<unsigned char>(out[0]);
-      if (out.size() == 2) code = static_cast<std::uint16_t>(code << 8 | static_cast<unsigned char>(out[1]));
+      if (out.size() == 2)
+        code = static_cast<std::uint16_t>(code << 8 | static_cast<unsigned char>(out[1]));
       encoded[cp] = code;
     }
 
@@ -106,13 +108,16 @@ int main(int argc, char** argv) {
     file << "\n};\n\n// Code (1 byte as 00xx) and code point, by code.\n";
     file << "extern const std::uint32_t kCp932Decode[][2] = {";
     int n = 0;
-    for (const auto& [code, cp] : decoded) file << (n++ % 6 == 0 ? "\n" : "") << '{' << code << ',' << cp << "},";
+    for (const auto& [code, cp] : decoded)
+      file << (n++ % 6 == 0 ? "\n" : "") << '{' << code << ',' << cp << "},";
     file << "\n};\nextern const int kCp932DecodeSize = " << decoded.size() << ";\n\n";
     file << "// Code point and code, by code point; FFFFh: taken, nothing written.\n";
     file << "extern const std::uint32_t kCp932Encode[][2] = {";
     n = 0;
-    for (const auto& [cp, code] : encoded) file << (n++ % 6 == 0 ? "\n" : "") << '{' << cp << ',' << code << "},";
-    file << "\n};\nextern const int kCp932EncodeSize = " << encoded.size() << ";\n\n}  // namespace qz::platform::web\n";
+    for (const auto& [cp, code] : encoded)
+      file << (n++ % 6 == 0 ? "\n" : "") << '{' << cp << ',' << code << "},";
+    file << "\n};\nextern const int kCp932EncodeSize = " << encoded.size()
+         << ";\n\n}  // namespace qz::platform::web\n";
     if (!file) throw std::runtime_error(std::string("cannot write ") + argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_cp932_table: %s\n", e.what());
