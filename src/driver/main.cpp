@@ -1,4 +1,6 @@
 // The host's entry: options, the machine and its front end, then the program.
+#include <sys/time.h>
+
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
-#include <sys/time.h>
 #include <vector>
 
 #include "driver/driver.h"
@@ -89,7 +90,8 @@ int Run(const HostOptions& options) {
     try {
       host = std::make_unique<WindowHost>(machine, options);
     } catch (const std::exception& e) {
-      std::cerr << "qzpresent: " << e.what() << "\nqzpresent: use --headless to run without a window\n";
+      std::cerr << "qzpresent: " << e.what()
+                << "\nqzpresent: use --headless to run without a window\n";
       return kStatusFailure;
     }
 #else

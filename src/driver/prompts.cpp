@@ -62,7 +62,8 @@ void PausePrompt() {
 
     const std::int32_t elapsed = ElapsedSeconds();
     rt::Locate(kPromptRow, kClockColumn);
-    rt::PrintUsing("##_.##", {static_cast<double>(elapsed / 60), static_cast<double>(elapsed % 60)});
+    rt::PrintUsing("##_.##",
+                   {static_cast<double>(elapsed / 60), static_cast<double>(elapsed % 60)});
 
     if (firstPass) {
       rt::BeginStep(rt::StepKind::Pause);

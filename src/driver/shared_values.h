@@ -18,8 +18,8 @@ inline constexpr std::int16_t kDefaultDelayFactor = 10;
 extern std::array<std::string, kTrainRows> trainPicture;
 extern std::array<std::string, kLogoRows> logoPicture;
 extern std::int16_t delayFactor;
-extern std::string dateLabel;  // "YY/MM/DD"
-extern std::int32_t startTime; // whole seconds since midnight
-extern std::int16_t quitFlag;  // 1 ends the slide cycle
+extern std::string dateLabel;   // "YY/MM/DD"
+extern std::int32_t startTime;  // whole seconds since midnight
+extern std::int16_t quitFlag;   // 1 ends the slide cycle
 
 }  // namespace qz::shared

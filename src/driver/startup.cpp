@@ -26,11 +26,8 @@ constexpr std::array<std::string_view, shared::kTrainRows> kTrainRows = {
 
 // みなと in block letters of eight columns each.
 constexpr std::array<std::string_view, shared::kLogoRows> kLogoRows = {
-    "GGGGG            GG     ",
-    "   G  G GGGG GG  GG  GG ",
-    " GGGGGGG GG  G   GGGG   ",
-    "G  G  G GG  GGG GG      ",
-    " GG  GG    GG GG GGGGGG ",
+    "GGGGG            GG     ", "   G  G GGGG GG  GG  GG ", " GGGGGGG GG  G   GGGG   ",
+    "G  G  G GG  GGG GG      ", " GG  GG    GG GG GGGGGG ",
 };
 
 constexpr std::string_view kDelayOption = "/W";

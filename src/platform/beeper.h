@@ -6,9 +6,9 @@
 namespace qz::platform {
 
 struct Note {
-  double start;     // seconds on the timeline
-  double duration;  // seconds
-  double frequency; // Hz
+  double start;      // seconds on the timeline
+  double duration;   // seconds
+  double frequency;  // Hz
 };
 
 inline constexpr double kTicksPerSecond = 18.2;

@@ -2,19 +2,18 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace qz::platform {
 
 struct Machine;
 
 struct StepInfo {
-  int step = 0;       // 1, 2, ...
-  std::string kind;   // "pause", "quit", "error" or "snap"
-  double clock = 0;   // the clock: seconds since midnight
+  int step = 0;      // 1, 2, ...
+  std::string kind;  // "pause", "quit", "error" or "snap"
+  double clock = 0;  // the clock: seconds since midnight
   // The program's routines running at the step, outermost first ("Main",
   // "TitleSlide", "PausePrompt"): which slide the step belongs to.
   std::vector<std::string> routines;

@@ -1,12 +1,12 @@
 #include "platform/options.h"
 
-#include "platform/decimal_text.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
 #include <vector>
+
+#include "platform/decimal_text.h"
 
 namespace qz::platform {
 namespace {

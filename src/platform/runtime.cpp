@@ -142,7 +142,8 @@ double Runtime::clock() {
 
 std::string Runtime::date() {
   using namespace std::chrono;
-  const auto days = static_cast<int>(std::floor((settings_.startClock + host_.now()) / kSecondsPerDay));
+  const auto days =
+      static_cast<int>(std::floor((settings_.startClock + host_.now()) / kSecondsPerDay));
   const year_month_day start{year{settings_.startDate.year},
                              month{static_cast<unsigned>(settings_.startDate.month)},
                              day{static_cast<unsigned>(settings_.startDate.day)}};
@@ -250,7 +251,8 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
   const fs::path parent = path.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {
     if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-    if (ec == std::errc::permission_denied) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+    if (ec == std::errc::permission_denied)
+      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
     rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
   }
   const auto status = fs::status(path, ec);
@@ -285,14 +287,18 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   // push the message off it; the console gets it whole.
   constexpr std::size_t kShownLocation = kTextColumns - 1;
   std::string shown = location;
-  if (shown.size() > kShownLocation) shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
+  if (shown.size() > kShownLocation)
+    shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
   text.newLine();
   text.print(Sjis(message));
   text.newLine();
   text.print(shown);
   text.newLine();
   text.print(Sjis("何かキーを押してください"));
-  std::cerr << '\n' << message << '\n' << location << '\n' << "何かキーを押してください" << std::endl;
+  std::cerr << '\n'
+            << message << '\n'
+            << location << '\n'
+            << "何かキーを押してください" << std::endl;
   machine_.keys.clear();
   beginStep(rt::StepKind::Error);
   while (rt::PollKey().empty()) {

@@ -14,8 +14,8 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/options.h"
-#include "platform/script.h"
 #include "platform/runtime_error.h"
+#include "platform/script.h"
 #include "platform/sequential_file.h"
 #include "platform/services.h"
 
@@ -59,9 +59,9 @@ class Runtime {
   const std::vector<StepInfo>& steps() const { return steps_; }
 
   // Yield points.
-  void yieldPoint();                                // no time passes
-  void waitUntil(double until, bool wakeOnKey);     // time passes on the timeline
-  void pollWait();                                  // after an empty key poll
+  void yieldPoint();                             // no time passes
+  void waitUntil(double until, bool wakeOnKey);  // time passes on the timeline
+  void pollWait();                               // after an empty key poll
   // A counting loop: consecutive ones keep one running deadline, so that time the
   // front end spends presenting does not stretch an animation.
   void busyWait(double seconds);

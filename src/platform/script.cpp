@@ -1,12 +1,11 @@
 #include "platform/script.h"
 
-#include "platform/decimal_text.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 
+#include "platform/decimal_text.h"
 #include "platform/graphics_plane.h"
 
 namespace qz::platform {

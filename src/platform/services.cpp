@@ -132,10 +132,9 @@ void Beep() {
 }
 
 std::string CommandLine() {
-  const std::string& given = Rt().settings().commandLine;
-  std::string line(given.begin() + static_cast<std::ptrdiff_t>(
-                                       std::min(given.find_first_not_of(' '), given.size())),
-                   given.end());
+  std::string_view given = Rt().settings().commandLine;
+  given.remove_prefix(std::min(given.find_first_not_of(' '), given.size()));
+  std::string line(given);
   for (char& c : line)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return line;

@@ -49,7 +49,7 @@ void Tone(double frequency, float ticks);
 void Beep();  // the console bell: 2000 Hz for 0.1 s, without waiting
 
 // System.
-std::string CommandLine();  // leading blanks removed, ASCII letters upper case
+std::string CommandLine();                       // leading blanks removed, ASCII letters upper case
 std::string Environment(std::string_view name);  // the value, or ""
 // An interrupt number above 255 executes nothing and sets the number to -1.
 void SoftwareInterrupt(int& number, const RegisterBlock& in, RegisterBlock& out);

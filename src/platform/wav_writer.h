@@ -13,7 +13,8 @@ inline constexpr int kSampleRate = 44100;
 
 // The beeper's square wave with short ramps at note starts and ends (no clicks);
 // where notes overlap the later one sounds. volume 0-100.
-std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds, int volume);
+std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
+                                       int volume);
 
 // Through a temporary file renamed into place. Throws std::runtime_error on failure.
 void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> samples);

@@ -36,8 +36,8 @@ TEST(Cycle, AnsweredNoThenYesRunsTwoPassesWithTheClockRunningOn) {
   const int pauses = PausesPerPass();
   ASSERT_GT(pauses, 5);
   const std::string pass = Repeat("ready\nkey space\n", pauses);
-  const auto run = RunProgram({.args = {"--time=09:00:00"},
-                               .script = pass + "ready\nkey n\n" + pass + "ready\nkey Y\n"});
+  const auto run = RunProgram(
+      {.args = {"--time=09:00:00"}, .script = pass + "ready\nkey n\n" + pass + "ready\nkey Y\n"});
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(static_cast<int>(run.steps.size()), 2 * pauses + 2);
   EXPECT_EQ(run.steps[pauses]["kind"], "quit");
@@ -54,9 +54,9 @@ TEST(Cycle, AnsweredNoThenYesRunsTwoPassesWithTheClockRunningOn) {
 TEST(Cycle, PromptsAnswerOnlyTheirOwnKeys) {
   // Enter does not advance a pause prompt; lower-case y answers the quit question.
   const int pauses = PausesPerPass();
-  const auto run = RunProgram(
-      {.script = "ready\nkey enter\nkey x\nwait 1\nsnap\nkey space\n" +
-                 Repeat("ready\nkey space\n", pauses - 1) + "ready\nkey q\nkey y\n"});
+  const auto run =
+      RunProgram({.script = "ready\nkey enter\nkey x\nwait 1\nsnap\nkey space\n" +
+                            Repeat("ready\nkey space\n", pauses - 1) + "ready\nkey q\nkey y\n"});
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_GE(run.steps.size(), 2u);
   EXPECT_EQ(run.steps[1]["kind"], "snap");
@@ -70,7 +70,7 @@ TEST(Clock, ShowsMinutesAndSecondsPaddedWithBlanks) {
     int seconds;
     const char* shown;
   };
-  const Point points[] = {{0, " 0. 0"},  {9, " 0. 9"},   {59, " 0.59"},   {65, " 1. 5"},
+  const Point points[] = {{0, " 0. 0"},   {9, " 0. 9"},    {59, " 0.59"},   {65, " 1. 5"},
                           {600, "10. 0"}, {3599, "59.59"}, {3600, " 0. 0"}, {4000, " 0. 0"}};
   std::string script = "ready\n";
   int at = 0;
@@ -114,7 +114,7 @@ bool PauseClickAdvances(const HitCase& c) {
 }
 
 TEST(HitAreas, ReadyCoversItsFiveCells) {
-  const HitCase cases[] = {{0, 384, true},  {39, 399, true},  {20, 391, true},
+  const HitCase cases[] = {{0, 384, true},   {39, 399, true},  {20, 391, true},
                            {40, 391, false}, {20, 383, false}, {0, 300, false}};
   for (const auto& c : cases) EXPECT_EQ(PauseClickAdvances(c), c.hits) << c.x << "," << c.y;
 }
@@ -127,9 +127,15 @@ TEST(HitAreas, YesAndNoCoverTheirFirstTwoCells) {
     const char* outcome;  // "yes", "no" or "none"
   };
   const Case cases[] = {
-      {"click 120 391", "yes"}, {"click 135 399", "yes"}, {"click 136 391", "none"},
-      {"click 119 391", "none"}, {"click 144 391", "none"}, {"click 152 384", "no"},
-      {"click 167 391", "no"},  {"click 168 391", "none"}, {"click 125 383", "none"},
+      {"click 120 391", "yes"},
+      {"click 135 399", "yes"},
+      {"click 136 391", "none"},
+      {"click 119 391", "none"},
+      {"click 144 391", "none"},
+      {"click 152 384", "no"},
+      {"click 167 391", "no"},
+      {"click 168 391", "none"},
+      {"click 125 383", "none"},
       // A click and a key in the same poll: the click decides.
       {"key y\nclick 160 391", "no"},
   };
@@ -151,8 +157,8 @@ TEST(HitAreas, YesAndNoCoverTheirFirstTwoCells) {
 TEST(Keys, TypedDuringTheOneSecondWaitDoNotAdvanceTheNextPrompt) {
   // The title's pause, step 2 and the proposal slides' eleven: then the clear and
   // the one-second wait of step 4, and the prompt of step 5.
-  const auto run = RunProgram(
-      {.script = Repeat("ready\nkey space\n", 13) + "wait 0.5\nkey space\nready\nwait 2\nsnap\nquit\n"});
+  const auto run = RunProgram({.script = Repeat("ready\nkey space\n", 13) +
+                                         "wait 0.5\nkey space\nready\nwait 2\nsnap\nquit\n"});
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(run.steps.size(), 15u);
   EXPECT_EQ(run.steps[13]["kind"], "pause");

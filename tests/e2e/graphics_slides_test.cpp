@@ -30,16 +30,16 @@ TEST(GraphicsSlides, EachPauseShowsItsSlideInItsColours) {
     int entry0, entry8;
   };
   const std::vector<Expect> expected = {
-      {0x00E, 0x000},                                              // title
-      {0x000, 0x777},                                              // cycle step 2
+      {0x00E, 0x000},                                                  // title
+      {0x000, 0x777},                                                  // cycle step 2
       {0x9A9, 0x777}, {0x9A9, 0x777}, {0x9A9, 0x777}, {0x9A9, 0x777},  // problems
-      {0x99A, 0x777}, {0x99A, 0x777}, {0x99A, 0x777},              // improvement
+      {0x99A, 0x777}, {0x99A, 0x777}, {0x99A, 0x777},                  // improvement
       {0xA99, 0x777}, {0xA99, 0x777}, {0xA99, 0x777}, {0xA99, 0x777},  // purpose
-      {0x000, 0x777},                                              // cycle step 5
-      {0xAAA, 0x777},                                              // system overview
-      {0x99A, 0x000}, {0x9A9, 0x000}, {0xAA9, 0x000},              // function overview
-      {0x000, 0x777},                                              // cycle step 8
-      {0xA99, 0x777},                                              // introduction
+      {0x000, 0x777},                                                  // cycle step 5
+      {0xAAA, 0x777},                                                  // system overview
+      {0x99A, 0x000}, {0x9A9, 0x000}, {0xAA9, 0x000},                  // function overview
+      {0x000, 0x777},                                                  // cycle step 8
+      {0xA99, 0x777},                                                  // introduction
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(run.steps[i]["palette"][0], expected[i].entry0) << "step " << i + 1;
@@ -66,7 +66,8 @@ TEST(GraphicsSlides, EachPauseShowsItsSlideInItsColours) {
 
 TEST(GraphicsSlides, TheWipeIsStripedHalfwayAndTakesTimeInProportionToW) {
   // At /W100 a wipe step takes 40 ms: 160 steps are done after 6.4 s.
-  const auto run = RunProgram({.args = {"/W100"}, .script = "ready\nkey space\nwait 6.42\nsnap\nquit\n"});
+  const auto run =
+      RunProgram({.args = {"/W100"}, .script = "ready\nkey space\nwait 6.42\nsnap\nquit\n"});
   ASSERT_EQ(run.steps.size(), 2u) << run.err;
   const auto& snap = run.steps[1];
   int leftSteps = 0;  // even columns from the left that are black

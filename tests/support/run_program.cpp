@@ -70,8 +70,10 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addchdir_np(&actions, run.dir.c_str());
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -101,7 +103,8 @@ std::vector<nlohmann::json> StepsOfKind(const ProgramRun& run, std::string_view 
 
 std::string VramCells(const nlohmann::json& step, int row, int c1, int c2) {
   const std::string line = step["vram"][row - 1];
-  return line.substr(static_cast<std::size_t>(4 * (c1 - 1)), static_cast<std::size_t>(4 * (c2 - c1 + 1)));
+  return line.substr(static_cast<std::size_t>(4 * (c1 - 1)),
+                     static_cast<std::size_t>(4 * (c2 - c1 + 1)));
 }
 
 }  // namespace qz::test

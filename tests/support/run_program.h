@@ -3,25 +3,24 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace qz::test {
 
 struct ProgramRun {
   int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-  std::filesystem::path dir;  // the run's folder: dumps in dir/dump, files beside
+  std::string out;                    // standard output
+  std::string err;                    // standard error
+  std::filesystem::path dir;          // the run's folder: dumps in dir/dump, files beside
   std::vector<nlohmann::json> steps;  // the JSON dumps in order
 };
 
 struct ProgramSetup {
-  std::vector<std::string> args;             // after the executable; --headless is added
-  std::string script;                        // written to a file and passed when not empty
-  std::map<std::string, std::string> env;    // besides DAT (the shipped assets) and a fixed TZ
+  std::vector<std::string> args;           // after the executable; --headless is added
+  std::string script;                      // written to a file and passed when not empty
+  std::map<std::string, std::string> env;  // besides DAT (the shipped assets) and a fixed TZ
   bool dump = true;
   bool headless = true;
   bool datFromAssets = true;
