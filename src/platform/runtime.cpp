@@ -124,7 +124,7 @@ void Runtime::pollWait() {
   const bool scriptUsedUp = !settings_.script || scriptPos_ >= settings_.script->size();
   if (settings_.endWhenScriptUsedUp && openStep_ && !settings_.autoplay && scriptUsedUp) {
     std::cerr << "qzpresent: the input script is used up while the program waits at step "
-              << steps_.size() << " (" << StepKindName(*openStep_) << ")\n";
+              << stepCount_ << " (" << StepKindName(*openStep_) << ")\n";
     throw ProgramExit{kStatusScriptUsedUp};
   }
   waitUntil(host_.now() + kPollSlice, true);
@@ -155,9 +155,8 @@ std::string Runtime::date() {
 }
 
 void Runtime::beginStep(rt::StepKind kind) {
-  StepInfo info{static_cast<int>(steps_.size()) + 1, StepKindName(kind), clock(), {}};
+  StepInfo info{++stepCount_, StepKindName(kind), clock(), {}};
   for (const auto routine : rt::RunningRoutines()) info.routines.emplace_back(routine);
-  steps_.push_back(info);
   if (settings_.dumpDir) WriteDump(*settings_.dumpDir, machine_, info);
   if (settings_.onStep) settings_.onStep(info, machine_);
   if (kind == rt::StepKind::Snap) return;

@@ -56,7 +56,8 @@ class Runtime {
   Machine& machine() { return machine_; }
   Host& host() { return host_; }
   const RunSettings& settings() const { return settings_; }
-  const std::vector<StepInfo>& steps() const { return steps_; }
+  // Steps begun so far; a long kiosk run keeps no record of each.
+  int stepCount() const { return stepCount_; }
 
   // Yield points.
   void yieldPoint();                             // no time passes
@@ -94,7 +95,7 @@ class Runtime {
   Machine& machine_;
   Host& host_;
   RunSettings settings_;
-  std::vector<StepInfo> steps_;
+  int stepCount_ = 0;
   std::map<int, rt::SequentialInput> files_;
   // Script state.
   std::size_t scriptPos_ = 0;

@@ -70,7 +70,7 @@ TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
   test::TestRuntime machine(settings, platform::ColourOrder::Default, /*mouseInstalled=*/false);
   const int status = machine.runtime().run(driver::Main);
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(machine.runtime().steps().empty());
+  EXPECT_EQ(machine.runtime().stepCount(), 0);
   const std::string message = Sjis("マウスドライバが組み込まれていません。");
   const auto& text = machine.machine().text;
   EXPECT_EQ(text.code(1, 1), SjisToJis(0x83, 0x7D));  // マ
