@@ -1,8 +1,5 @@
 // The host's entry: options, the machine and its front end, then the program.
-#include <sys/time.h>
-
-#include <cmath>
-#include <ctime>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +10,7 @@
 #include "driver/driver.h"
 #include "platform/export/export.h"
 #include "platform/headless/headless_host.h"
+#include "platform/local_time.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/program_exit.h"
@@ -27,17 +25,6 @@ namespace {
 
 using namespace qz::platform;
 
-// The host's local date and time of day, as the machine's clock starts.
-void LocalNow(CivilDate& date, double& secondsOfDay) {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::tm local{};
-  const std::time_t t = tv.tv_sec;
-  localtime_r(&t, &local);
-  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6;
-}
-
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the script " + path.string());
@@ -47,7 +34,9 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path
 
 int Run(const HostOptions& options) {
   RunSettings settings;
-  LocalNow(settings.startDate, settings.startClock);
+  const LocalTime local = LocalNow();
+  settings.startDate = local.date;
+  settings.startClock = local.secondsOfDay;
   if (options.date) settings.startDate = *options.date;
   if (options.time) settings.startClock = *options.time;
   settings.commandLine = options.commandLine;

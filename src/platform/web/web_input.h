@@ -41,15 +41,7 @@ inline window::HostKey HostKeyOf(std::string_view domKey) {
 // One character: the DOM names every other key with a word ("Shift", "Dead", "F5").
 inline bool IsTypedCharacter(std::string_view domKey) {
   if (domKey.empty()) return false;
-  const auto lead = static_cast<unsigned char>(domKey[0]);
-  std::size_t length = 1;
-  if (lead >= 0xF0)
-    length = 4;
-  else if (lead >= 0xE0)
-    length = 3;
-  else if (lead >= 0xC0)
-    length = 2;
-  return domKey.size() == length;
+  return domKey.size() == window::Utf8Length(static_cast<unsigned char>(domKey[0]));
 }
 
 // The keys that a key press of the page gives the program (none or one; typed text

@@ -1,15 +1,13 @@
 // The page's entry: its settings from the address, the machine and the browser front
 // end, then the program.
-#include <sys/time.h>
-
 #include <algorithm>
-#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/local_time.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "platform/web/web_bridge.h"
@@ -30,17 +28,6 @@ std::string PageText(web::PageString which) {
   }
 }
 
-// The browser's local date and time of day, as the machine's clock starts.
-void LocalNow(CivilDate& date, double& secondsOfDay) {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::tm local{};
-  const std::time_t t = tv.tv_sec;
-  localtime_r(&t, &local);
-  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6;
-}
-
 }  // namespace
 
 int main() {
@@ -53,7 +40,9 @@ int main() {
   std::replace(dat.begin(), dat.end(), '/', '\\');
 
   RunSettings settings;
-  LocalNow(settings.startDate, settings.startClock);
+  const LocalTime local = LocalNow();
+  settings.startDate = local.date;
+  settings.startClock = local.secondsOfDay;
   if (page.host.date) settings.startDate = *page.host.date;
   if (page.host.time) settings.startClock = *page.host.time;
   settings.commandLine = page.commandLine;

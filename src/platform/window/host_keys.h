@@ -84,6 +84,14 @@ inline KeyOutcome InterpretKey(HostKey key, const KeyState& s) {
   return {};
 }
 
+// The bytes of a UTF-8 character, from its first byte.
+constexpr std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
 // Typed text (UTF-8) as keys: one key per character, ASCII as itself, anything else
 // in Shift-JIS (full-width characters from an input method as their two bytes);
 // characters that Shift-JIS lacks are dropped.
@@ -92,14 +100,7 @@ inline std::vector<std::string> KeysFromText(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 1;
-    if (lead >= 0xF0)
-      length = 4;
-    else if (lead >= 0xE0)
-      length = 3;
-    else if (lead >= 0xC0)
-      length = 2;
-    length = std::min(length, utf8.size() - i);
+    const std::size_t length = std::min(Utf8Length(lead), utf8.size() - i);
     const std::string_view ch = utf8.substr(i, length);
     i += length;
     if (lead < 0x80) {
