@@ -82,17 +82,17 @@ std::filesystem::path Path(std::string_view option, std::string_view value) {
   return std::filesystem::path(value);
 }
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   std::string_view valueHint;  // empty for a flag
   std::string_view help;
   std::function<void(HostOptions&, std::string_view option, std::string_view value)> apply;
 };
 
-const std::vector<OptionSpec>& Specs() {
+const std::vector<OptionRule>& Rules() {
   using O = HostOptions;
   using V = std::string_view;
-  static const std::vector<OptionSpec> specs{
+  static const std::vector<OptionRule> rules{
       {"headless", "", "run without a window, on an emulated clock",
        [](O& o, V, V) { o.headless = true; }},
       {"scale", "N", "window scale factor 1-8 (default 2)",
@@ -147,7 +147,7 @@ const std::vector<OptionSpec>& Specs() {
       {"help", "", "show this help and exit", [](O& o, V, V) { o.help = true; }},
       {"version", "", "show the version and exit", [](O& o, V, V) { o.version = true; }},
   };
-  return specs;
+  return rules;
 }
 
 }  // namespace
@@ -168,17 +168,17 @@ HostOptions ParseHostOptions(std::span<const std::string_view> args) {
     const std::string_view body = arg.substr(2);
     const auto eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
-    const auto spec = std::find_if(Specs().begin(), Specs().end(),
-                                   [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == Specs().end()) {
+    const auto rule = std::find_if(Rules().begin(), Rules().end(),
+                                   [&](const OptionRule& s) { return s.name == name; });
+    if (rule == Rules().end()) {
       throw OptionError("unknown option --" + std::string(name));
     }
-    const bool isFlag = spec->valueHint.empty();
+    const bool isFlag = rule->valueHint.empty();
     if (isFlag && eq != std::string_view::npos) Fail(name, "takes no value");
     if (!isFlag && eq == std::string_view::npos) {
-      Fail(name, "needs a value: --" + std::string(name) + "=" + std::string(spec->valueHint));
+      Fail(name, "needs a value: --" + std::string(name) + "=" + std::string(rule->valueHint));
     }
-    spec->apply(options, name, eq == std::string_view::npos ? "" : body.substr(eq + 1));
+    rule->apply(options, name, eq == std::string_view::npos ? "" : body.substr(eq + 1));
   }
   for (std::size_t i = 0; i < program.size(); ++i) {
     if (i > 0) options.commandLine += ' ';
@@ -191,9 +191,9 @@ std::string UsageText() {
   std::string text = "Usage: qzpresent [options] [program arguments]\n";
   std::vector<std::string> left;
   std::size_t width = 0;
-  for (const auto& spec : Specs()) {
-    std::string l = "--" + std::string(spec.name);
-    if (!spec.valueHint.empty()) l += "=" + std::string(spec.valueHint);
+  for (const auto& rule : Rules()) {
+    std::string l = "--" + std::string(rule.name);
+    if (!rule.valueHint.empty()) l += "=" + std::string(rule.valueHint);
     width = std::max(width, l.size());
     left.push_back(std::move(l));
   }
@@ -201,7 +201,7 @@ std::string UsageText() {
   const auto line = [&](const std::string& l, std::string_view help) {
     text += "  " + l + std::string(width - l.size() + 2, ' ') + std::string(help) + "\n";
   };
-  for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Specs()[i].help);
+  for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
   return text;
 }

@@ -64,18 +64,19 @@ std::optional<std::string> Key(std::string_view word) {
 }
 
 ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& words) {
-  const auto spec = std::find_if(kCommands.begin(), kCommands.end(),
-                                 [&](const CommandSpec& c) { return c.name == words[0]; });
-  if (spec == kCommands.end()) throw ScriptError(lineNumber, "unknown command " + Quoted(words[0]));
+  const auto entry = std::find_if(kCommands.begin(), kCommands.end(),
+                                  [&](const CommandSpec& c) { return c.name == words[0]; });
+  if (entry == kCommands.end())
+    throw ScriptError(lineNumber, "unknown command " + Quoted(words[0]));
   const std::size_t given = words.size() - 1;
-  if (given != spec->arguments) {
-    throw ScriptError(lineNumber, std::string(given < spec->arguments ? "missing" : "too many") +
-                                      " arguments: expected " + Quoted(spec->usage));
+  if (given != entry->arguments) {
+    throw ScriptError(lineNumber, std::string(given < entry->arguments ? "missing" : "too many") +
+                                      " arguments: expected " + Quoted(entry->usage));
   }
   ScriptCommand command{};
-  command.op = spec->op;
+  command.op = entry->op;
   command.line = lineNumber;
-  switch (spec->op) {
+  switch (entry->op) {
     case ScriptOp::Wait: {
       const auto s = UnsignedDecimal(words[1]);
       if (!s) {
@@ -100,12 +101,12 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
       const auto x = Integer(words[1]);
       const auto y = Integer(words[2]);
       if (!x || *x < 0 || *x >= kScreenWidth) {
-        throw ScriptError(lineNumber, std::string(spec->name) + ": x must be 0-" +
+        throw ScriptError(lineNumber, std::string(entry->name) + ": x must be 0-" +
                                           std::to_string(kScreenWidth - 1) + ", got " +
                                           Quoted(words[1]));
       }
       if (!y || *y < 0 || *y >= kScreenHeight) {
-        throw ScriptError(lineNumber, std::string(spec->name) + ": y must be 0-" +
+        throw ScriptError(lineNumber, std::string(entry->name) + ": y must be 0-" +
                                           std::to_string(kScreenHeight - 1) + ", got " +
                                           Quoted(words[2]));
       }
