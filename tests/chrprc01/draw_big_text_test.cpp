@@ -8,6 +8,7 @@
 #include "chrprc01/chrprc01.h"
 #include "chrprc01/chrprc01_helpers.h"
 #include "platform/runtime_error.h"
+#include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 
 namespace qz::chrprc01 {
@@ -119,12 +120,7 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 class BadCharacterTest : public DrawBigTextTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadCharacterTest, IsError5) {
-  try {
-    DrawBigText(0, 0, GetParam().text, 1, 1, 7, 0);
-    FAIL() << "no error";
-  } catch (const rt::RuntimeError& e) {
-    EXPECT_EQ(e.number(), 5);
-  }
+  EXPECT_EQ(test::RuntimeErrorOf([] { DrawBigText(0, 0, GetParam().text, 1, 1, 7, 0); }), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,12 +280,9 @@ TEST_F(DrawBigTextTest, SlantProductBeyondSixteenBitsIsOverflow) {
   Glyph g;
   g.left[0] = 0x80;
   test::PutUserGlyph(m().cg, kUserA, g);
-  try {
-    DrawBigText(0, 0, test::SjisOf(kUserA), 3000, 1, 7, 1);  // 15 * 3000 > 32767
-    FAIL() << "no error";
-  } catch (const rt::RuntimeError& e) {
-    EXPECT_EQ(e.number(), 6);
-  }
+  // 15 * 3000 > 32767
+  EXPECT_EQ(test::RuntimeErrorOf([] { DrawBigText(0, 0, test::SjisOf(kUserA), 3000, 1, 7, 1); }),
+            6);
 }
 
 TEST_F(DrawBigTextTest, OffScreenPartsAreClipped) {

@@ -5,6 +5,7 @@
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 #include "platform/sjis.h"
+#include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 
 namespace qz {
@@ -29,14 +30,8 @@ TEST(DelayFactor, ReadsTheFirstSlashWOption) {
 
 TEST(DelayFactor, BeyondSixteenBitsIsErrorSix) {
   test::TestRuntime machine;
-  for (const char* line : {"/W40000", "/W32768", "/W-32769"}) {
-    try {
-      driver::DelayFactorFrom(line);
-      ADD_FAILURE() << line;
-    } catch (const rt::RuntimeError& e) {
-      EXPECT_EQ(e.number(), 6) << line;
-    }
-  }
+  for (const char* line : {"/W40000", "/W32768", "/W-32769"})
+    EXPECT_EQ(test::RuntimeErrorOf([&] { driver::DelayFactorFrom(line); }), 6) << line;
 }
 
 TEST(DelayFactor, CommandLineIsUpperCasedWithoutLeadingBlanks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime_error.h"
+#include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 
 namespace qz {
@@ -65,13 +66,8 @@ TEST_F(NMouse, PressAndReleaseInformationCheckTheButtonNumber) {
   for (std::int16_t bad : {std::int16_t{-1}, std::int16_t{2}}) {
     std::int16_t button = bad, y = 0, x = 0, p4 = 11, p5 = 12;
     const auto start = calls();
-    try {
-      nmouse::MouseButtonPress(button, y, x, p4, p5);
-      ADD_FAILURE();
-    } catch (const rt::RuntimeError& e) {
-      EXPECT_EQ(e.number(), 5);
-    }
-    EXPECT_THROW(nmouse::MouseButtonRelease(button, y, x, p4, p5), rt::RuntimeError);
+    EXPECT_EQ(test::RuntimeErrorOf([&] { nmouse::MouseButtonPress(button, y, x, p4, p5); }), 5);
+    EXPECT_EQ(test::RuntimeErrorOf([&] { nmouse::MouseButtonRelease(button, y, x, p4, p5); }), 5);
     EXPECT_EQ(calls(), start);
   }
   std::int16_t button = 0, y = 0, x = 0, p4 = 11, p5 = 12;

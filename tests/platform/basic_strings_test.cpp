@@ -6,19 +6,12 @@
 #include <string>
 
 #include "platform/runtime_error.h"
+#include "support/runtime_error_of.h"
 
 namespace qz::rt {
 namespace {
 
-template <typename F>
-std::optional<int> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using test::RuntimeErrorOf;
 
 TEST(BasicStrings, MidAndRight) {
   EXPECT_EQ(Mid("ABCDE", 1), "ABCDE");
@@ -29,16 +22,16 @@ TEST(BasicStrings, MidAndRight) {
   EXPECT_EQ(Mid("ABCDE", 2, 0), "");
   EXPECT_EQ(Mid("", 1, 1), "");
   EXPECT_EQ(Mid("\x8A\xCF\x8C\xF5", 2, 2), "\xCF\x8C");  // bytes, not characters
-  EXPECT_EQ(ErrorOf([] { Mid("ABC", 0); }), 5);
-  EXPECT_EQ(ErrorOf([] { Mid("ABC", -1, 1); }), 5);
-  EXPECT_EQ(ErrorOf([] { Mid("ABC", 1, -1); }), 5);
-  EXPECT_EQ(ErrorOf([] { Mid("ABC", 9, -1); }), 5);
+  EXPECT_EQ(RuntimeErrorOf([] { Mid("ABC", 0); }), 5);
+  EXPECT_EQ(RuntimeErrorOf([] { Mid("ABC", -1, 1); }), 5);
+  EXPECT_EQ(RuntimeErrorOf([] { Mid("ABC", 1, -1); }), 5);
+  EXPECT_EQ(RuntimeErrorOf([] { Mid("ABC", 9, -1); }), 5);
 
   EXPECT_EQ(Right("ABCDE", 2), "DE");
   EXPECT_EQ(Right("ABCDE", 0), "");
   EXPECT_EQ(Right("ABCDE", 5), "ABCDE");
   EXPECT_EQ(Right("ABCDE", 99), "ABCDE");
-  EXPECT_EQ(ErrorOf([] { Right("ABC", -1); }), 5);
+  EXPECT_EQ(RuntimeErrorOf([] { Right("ABC", -1); }), 5);
 }
 
 TEST(BasicStrings, InstrAndFixed) {

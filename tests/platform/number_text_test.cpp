@@ -8,20 +8,12 @@
 #include <string>
 
 #include "platform/runtime_error.h"
+#include "support/runtime_error_of.h"
 
 namespace qz::rt {
 namespace {
 
-// The run-time error number that `f` raised, or nothing.
-template <typename F>
-std::optional<int> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using test::RuntimeErrorOf;
 
 // The delay factor as start-up makes it from the text after "/W".
 TEST(NumberText, DelayFactorTexts) {
@@ -43,7 +35,7 @@ TEST(NumberText, DelayFactorTexts) {
     EXPECT_EQ(NearestInt16(NumberFromText(c.text)), c.factor) << '"' << c.text << '"';
   }
   for (const char* text : {"40000", "32767.5", "-32769", "-32768.6", "1E10"}) {
-    EXPECT_EQ(ErrorOf([&] { NearestInt16(NumberFromText(text)); }), 6) << text;
+    EXPECT_EQ(RuntimeErrorOf([&] { NearestInt16(NumberFromText(text)); }), 6) << text;
   }
 }
 
@@ -126,8 +118,8 @@ TEST(NumberText, OutOfRangeIsOverflowWhereItArose) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   for (double v : {nan, inf, -inf, 2147483647.5, -2147483649.0, 1e300}) {
-    EXPECT_EQ(ErrorOf([&] { NearestInt32(v); }), 6) << v;
-    EXPECT_EQ(ErrorOf([&] { NearestInt16(v); }), 6) << v;
+    EXPECT_EQ(RuntimeErrorOf([&] { NearestInt32(v); }), 6) << v;
+    EXPECT_EQ(RuntimeErrorOf([&] { NearestInt16(v); }), 6) << v;
   }
 }
 
