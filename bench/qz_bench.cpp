@@ -9,12 +9,14 @@
 
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
-#include "platform/composite.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/machine/composite.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/observers/dump_writer.h"
+#include "frontends/sources/autoplay_source.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 
 namespace {
 
@@ -22,8 +24,6 @@ using namespace qz;
 
 platform::RunSettings Settings() {
   platform::RunSettings settings;
-  settings.autoplay = 0.0;
-  settings.passes = 1;
   settings.environment = [](std::string_view name) -> std::optional<std::string> {
     if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
     return std::nullopt;
@@ -64,10 +64,12 @@ void HeadlessPass(benchmark::State& state, bool withDumps) {
   for (auto _ : state) {
     platform::Machine machine;
     platform::HeadlessHost host;
-    auto settings = Settings();
-    if (withDumps) settings.dumpDir = dir;
-    platform::Runtime runtime(machine, host, settings);
-    if (runtime.run(driver::Main) != 0) state.SkipWithError("the pass did not end normally");
+    platform::Runtime runtime(machine, host, Settings());
+    platform::AutoplaySource autoplay(0, 1);
+    std::optional<platform::DumpWriter> dumps;
+    runtime.addSource(autoplay);
+    if (withDumps) runtime.addObserver(dumps.emplace(dir));
+    if (runtime.run(driver::Start) != 0) state.SkipWithError("the pass did not end normally");
   }
   std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,5 @@
 # The browser build (QZ_WEB): the program and the platform compiled by Emscripten, with
-# the front end of src/platform/web. The glyph ROM's generator reads the fonts through
+# the front end of src/frontends/web. The glyph ROM's generator reads the fonts through
 # FreeType and the CP932 tables come from the host's iconv, so both tools are built by
 # the host's compiler and run here first, in a nested build (build-web/native).
 if(NOT EMSCRIPTEN)
@@ -14,20 +14,6 @@ set(QZ_BUILD_BENCH OFF)
 # when built without the preset's environment.
 set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs)
 
-# The dumps' JSON header is included by the runtime's header: take it alone from the
-# host's include folder, which must not come before Emscripten's own.
-find_path(QZ_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT QZ_NLOHMANN_INCLUDE)
-  message(FATAL_ERROR "nlohmann/json.hpp not found: apt-get install nlohmann-json3-dev")
-endif()
-set(QZ_WEB_INCLUDE "${CMAKE_BINARY_DIR}/include")
-file(MAKE_DIRECTORY "${QZ_WEB_INCLUDE}")
-file(CREATE_LINK "${QZ_NLOHMANN_INCLUDE}/nlohmann" "${QZ_WEB_INCLUDE}/nlohmann" SYMBOLIC)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${QZ_WEB_INCLUDE}")
-
 include(ExternalProject)
 set(QZ_NATIVE_DIR "${CMAKE_BINARY_DIR}/native")
 set(QZ_GLYPH_ROM_CPP "${QZ_NATIVE_DIR}/generated/glyph_rom_data.cpp")
@@ -37,7 +23,7 @@ if(DEFINED QZ_FONT_DIR)
   list(APPEND QZ_NATIVE_ARGS "-DQZ_FONT_DIR=${QZ_FONT_DIR}")
 endif()
 ExternalProject_Add(page_tools
-  SOURCE_DIR "${PROJECT_SOURCE_DIR}/src/platform/web/native_tools"
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}/src/frontends/web/native_tools"
   BINARY_DIR "${QZ_NATIVE_DIR}"
   CMAKE_ARGS ${QZ_NATIVE_ARGS}
   BUILD_ALWAYS TRUE  # the nested build itself knows whether the fonts or the tools changed
@@ -48,4 +34,4 @@ add_custom_target(glyph_rom DEPENDS page_tools)
 # The program's ends and run-time errors are exceptions.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/charconv_double.h")
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/frontends/web/charconv_double.h")

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "chrprc01/chrprc01.h"
-#include "platform/display_ports.h"
-#include "platform/graphics_plane.h"
-#include "platform/runtime_error.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/machine/display_ports.h"
+#include "platform/machine/graphics_plane.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 
 namespace qz::chrprc01 {
 namespace {

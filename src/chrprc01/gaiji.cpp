@@ -2,10 +2,10 @@
 #include <string>
 
 #include "chrprc01/chrprc01.h"
-#include "platform/basic_strings.h"
-#include "platform/display_ports.h"
-#include "platform/number_text.h"
-#include "platform/services.h"
+#include "platform/runtime/basic_strings.h"
+#include "platform/machine/display_ports.h"
+#include "platform/runtime/number_text.h"
+#include "platform/runtime/services.h"
 
 namespace qz::chrprc01 {
 namespace {

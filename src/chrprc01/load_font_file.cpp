@@ -2,8 +2,8 @@
 #include <string>
 
 #include "chrprc01/chrprc01.h"
-#include "platform/number_text.h"
-#include "platform/services.h"
+#include "platform/runtime/number_text.h"
+#include "platform/runtime/services.h"
 
 namespace qz::chrprc01 {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "chrprc01/chrprc01.h"
-#include "platform/display_ports.h"
-#include "platform/services.h"
-#include "platform/text_plane.h"
+#include "platform/machine/display_ports.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/text_plane.h"
 
 namespace qz::chrprc01 {
 namespace {

@@ -10,6 +10,9 @@ namespace qz::driver {
 
 // The program's entry: start-up, the slide cycle and the end.
 void Main();
+// The program as DOS starts it: its static storage all zero, then Main. Every run
+// begins here, so that a run in the same process starts as a fresh one.
+void Start();
 
 void PausePrompt();
 void QuitDialog();

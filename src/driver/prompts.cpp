@@ -6,10 +6,10 @@
 #include "driver/driver.h"
 #include "driver/shared_values.h"
 #include "nmouse/nmouse.h"
-#include "platform/basic_strings.h"
-#include "platform/number_text.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/basic_strings.h"
+#include "platform/runtime/number_text.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 
 namespace qz::driver {
 namespace {

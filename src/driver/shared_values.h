@@ -1,25 +1,28 @@
-// The program-wide values of the presentation, in static storage.
+// The program-wide values of the presentation, by the names the program uses; they
+// live in the program's static storage.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "driver/program_storage.h"
+
 namespace qz::shared {
 
-inline constexpr int kTrainRows = 6;
+using program::kLogoRows;
+using program::kTrainRows;
 inline constexpr int kTrainColumns = 68;
-inline constexpr int kLogoRows = 5;
 inline constexpr int kLogoColumns = 24;
 inline constexpr int kDateLabelLength = 8;
 inline constexpr std::int16_t kDefaultDelayFactor = 10;
 
 // Colour letters of the closing screen's pictures; a blank means no cell.
-extern std::array<std::string, kTrainRows> trainPicture;
-extern std::array<std::string, kLogoRows> logoPicture;
-extern std::int16_t delayFactor;
-extern std::string dateLabel;   // "YY/MM/DD"
-extern std::int32_t startTime;  // whole seconds since midnight
-extern std::int16_t quitFlag;   // 1 ends the slide cycle
+inline std::array<std::string, kTrainRows>& trainPicture = program::storage.shared.trainPicture;
+inline std::array<std::string, kLogoRows>& logoPicture = program::storage.shared.logoPicture;
+inline std::int16_t& delayFactor = program::storage.shared.delayFactor;
+inline std::string& dateLabel = program::storage.shared.dateLabel;    // "YY/MM/DD"
+inline std::int32_t& startTime = program::storage.shared.startTime;  // whole seconds since midnight
+inline std::int16_t& quitFlag = program::storage.shared.quitFlag;    // 1 ends the slide cycle
 
 }  // namespace qz::shared

@@ -3,13 +3,14 @@
 
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
+#include "driver/program_storage.h"
 #include "driver/shared_values.h"
 #include "nmouse/nmouse.h"
-#include "platform/basic_strings.h"
-#include "platform/number_text.h"
-#include "platform/program_exit.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/basic_strings.h"
+#include "platform/runtime/number_text.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "slides/slides.h"
 
 namespace qz::driver {
@@ -88,6 +89,11 @@ std::int16_t DelayFactorFrom(std::string_view commandLine) {
 
 std::string DateLabelFrom(std::string_view date) {
   return rt::Mid(date, 3, 2) + "/" + rt::Mid(date, 6, 2) + "/" + rt::Mid(date, 9, 2);
+}
+
+void Start() {
+  program::ResetStorage();
+  Main();
 }
 
 void Main() {

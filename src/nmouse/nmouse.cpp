@@ -1,17 +1,19 @@
 #include "nmouse/nmouse.h"
 
-#include "platform/mouse_driver.h"
-#include "platform/runtime_error.h"
-#include "platform/services.h"
+#include "driver/program_storage.h"
+
+#include "platform/machine/mouse_driver.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/services.h"
 
 namespace qz::nmouse {
 namespace {
 
 // The register blocks are module-wide and shared by all calls; BP, SI, DI and FLAGS
 // are never written, so the driver always sees 0 there.
-platform::RegisterBlock inRegs{};
-platform::RegisterBlock outRegs{};
-std::int16_t pointerFlag = 0;
+platform::RegisterBlock& inRegs = program::storage.nmouse.inRegs;
+platform::RegisterBlock& outRegs = program::storage.nmouse.outRegs;
+std::int16_t& pointerFlag = program::storage.nmouse.pointerFlag;
 
 enum Function : std::int16_t {
   kReset = 0,

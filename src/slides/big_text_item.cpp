@@ -2,7 +2,7 @@
 
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
-#include "platform/services.h"
+#include "platform/runtime/services.h"
 
 namespace qz::slides {
 

@@ -8,9 +8,9 @@
 
 #include "driver/driver.h"
 #include "driver/shared_values.h"
-#include "platform/basic_strings.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/basic_strings.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "slides/slides.h"
 #include "slides/text_items.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "slides/big_text_item.h"
 #include "slides/codes.h"
 #include "slides/slides.h"

@@ -5,8 +5,8 @@
 
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "slides/big_text_item.h"
 #include "slides/codes.h"
 #include "slides/slides.h"

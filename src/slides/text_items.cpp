@@ -1,8 +1,8 @@
 #include "slides/text_items.h"
 
 #include "chrprc01/chrprc01.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 
 namespace qz::slides {
 

@@ -3,8 +3,8 @@
 
 #include "driver/driver.h"
 #include "driver/shared_values.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "slides/big_text_item.h"
 #include "slides/codes.h"
 #include "slides/slides.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/char_generator.h"
-#include "platform/display_ports.h"
-#include "platform/graphics_plane.h"
-#include "platform/sjis.h"
+#include "platform/machine/char_generator.h"
+#include "platform/machine/display_ports.h"
+#include "platform/machine/graphics_plane.h"
+#include "platform/machine/sjis.h"
 
 namespace qz::test {
 

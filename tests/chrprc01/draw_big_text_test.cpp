@@ -7,7 +7,7 @@
 
 #include "chrprc01/chrprc01.h"
 #include "chrprc01/chrprc01_helpers.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 

@@ -12,7 +12,7 @@
 
 #include "chrprc01/chrprc01.h"
 #include "chrprc01/chrprc01_helpers.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "support/test_runtime.h"
 
 namespace qz::chrprc01 {
@@ -76,7 +76,7 @@ class Loaded {
   platform::Machine& machine() { return rt_.machine(); }
 
  private:
-  static platform::RunSettings Settings(std::optional<std::string> dat) {
+  static test::TestSettings Settings(std::optional<std::string> dat) {
     auto s = test::DefaultSettings();
     std::map<std::string, std::string> env;
     if (dat) env["DAT"] = *dat;

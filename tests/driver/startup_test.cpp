@@ -2,9 +2,9 @@
 
 #include "driver/driver.h"
 #include "driver/shared_values.h"
-#include "platform/runtime_error.h"
-#include "platform/services.h"
-#include "platform/sjis.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/services.h"
+#include "platform/machine/sjis.h"
 #include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 
@@ -63,7 +63,7 @@ TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
   // A DAT folder that does not exist: reading the font file would be error 76.
   settings.environment = test::EnvironmentOf({{"DAT", "/nonexistent/folder"}});
   test::TestRuntime machine(settings, platform::ColourOrder::Default, /*mouseInstalled=*/false);
-  const int status = machine.runtime().run(driver::Main);
+  const int status = machine.runtime().run(driver::Start);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(machine.runtime().stepCount(), 0);
   const std::string message = Sjis("マウスドライバが組み込まれていません。");
@@ -71,8 +71,8 @@ TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
   EXPECT_EQ(text.code(1, 1), SjisToJis(0x83, 0x7D));  // マ
   EXPECT_EQ(text.cursor().row, 2);
   EXPECT_EQ(text.cursor().column, 1);
-  ASSERT_EQ(machine.machine().beeper.notes().size(), 1u);
-  EXPECT_EQ(machine.machine().beeper.notes()[0].frequency, 2000.0);
+  ASSERT_EQ(machine.notes().size(), 1u);
+  EXPECT_EQ(machine.notes()[0].frequency, 2000.0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The presenter's features run as a user would: --export and its files, and the
 // self-running --autoplay.
-#include "platform/export/export.h"
+#include "frontends/export/export.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/export/contact_sheet.h"
-#include "platform/export/handout_pdf.h"
-#include "platform/export/picture_checks.h"
+#include "frontends/export/contact_sheet.h"
+#include "frontends/export/handout_pdf.h"
+#include "frontends/export/picture_checks.h"
 #include "support/run_program.h"
 
 namespace qz {

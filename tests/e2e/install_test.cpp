@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/export/picture_checks.h"
+#include "frontends/export/picture_checks.h"
 #include "support/run_program.h"
 
 namespace qz {

@@ -10,7 +10,7 @@
 
 #include "chrprc01/chrprc01.h"
 #include "fuzz_machine.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace {
 

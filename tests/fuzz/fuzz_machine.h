@@ -10,7 +10,7 @@
 namespace qz::fuzz {
 
 // The machine with its runtime, made on first use and kept for the process.
-inline test::TestRuntime& Machine(platform::RunSettings settings = test::DefaultSettings()) {
+inline test::TestRuntime& Machine(test::TestSettings settings = test::DefaultSettings()) {
   static test::TestRuntime machine(std::move(settings));
   return machine;
 }

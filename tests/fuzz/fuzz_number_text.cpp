@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz_machine.h"
-#include "platform/number_text.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/number_text.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace {
 

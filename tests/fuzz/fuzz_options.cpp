@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
-#include "platform/options.h"
+#include "frontends/common/host_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qz::platform;

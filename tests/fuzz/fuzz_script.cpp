@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_machine.h"
-#include "platform/graphics_plane.h"
-#include "platform/script.h"
+#include "platform/machine/graphics_plane.h"
+#include "frontends/sources/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qz::platform;

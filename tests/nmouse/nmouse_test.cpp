@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "support/runtime_error_of.h"
 #include "support/test_runtime.h"
 
@@ -13,7 +13,7 @@ class NMouse : public ::testing::Test {
  protected:
   void TearDown() override { nmouse::MouseHide(); }
   test::TestRuntime machine_;
-  std::uint64_t calls() { return machine_.runtime().interrupts; }
+  std::uint64_t calls() { return machine_.machine().mouse.calls(); }
 };
 
 TEST_F(NMouse, ShowAndHideReachTheDriverStrictlyAlternating) {

@@ -14,11 +14,11 @@
 
 #include "driver/driver.h"
 #include "driver/shared_values.h"
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
-#include "platform/wav_writer.h"
+#include "platform/runtime/host.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/services.h"
+#include "frontends/observers/wav_writer.h"
 #include "slides/slides.h"
 #include "slides/sound_reading.h"
 #include "slides/text_screen.h"
@@ -140,7 +140,7 @@ class ClosingScreenTest : public ::testing::Test {
 
 TEST_F(ClosingScreenTest, ShowsTextsPicturesAndKeyFrame) {
   std::vector<platform::TextPlane> pauses;
-  platform::RunSettings settings = test::DefaultSettings();
+  test::TestSettings settings = test::DefaultSettings();
   settings.onStep = [&](const platform::StepInfo&, const platform::Machine& machine) {
     pauses.push_back(machine.text);
   };
@@ -223,7 +223,7 @@ TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
     returnedAt = platform::Runtime::current().now();
   }),
             0);
-  const auto& notes = t.machine().beeper.notes();
+  const auto& notes = t.notes();
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0].frequency, kChimeHigh);
   EXPECT_EQ(notes[1].frequency, kChimeLow);
@@ -239,7 +239,7 @@ TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
 class NoteWatchingHost final : public platform::Host {
  public:
   explicit NoteWatchingHost(const platform::Machine& machine) : machine_(machine) {}
-  double now() override { return now_; }
+  double now() const override { return now_; }
   void advance(double until, bool) override { now_ = std::max(now_, until); }
   void playNote(const platform::Note& note) override {
     if (note.frequency == kChimeHigh) atChimes.push_back(machine_.text);
@@ -263,6 +263,8 @@ TEST_F(ClosingScreenTest, ChimeFollowsEveryPictureRow) {
   platform::Machine machine;
   NoteWatchingHost host(machine);
   platform::Runtime runtime(machine, host, test::DefaultSettings());
+  platform::AutoplaySource autoplay(0, {});
+  runtime.addSource(autoplay);
   ASSERT_EQ(runtime.run(ClosingScreen), 0);
   ASSERT_EQ(host.atChimes.size(), static_cast<std::size_t>(kPictureRows));
   for (int chime = 0; chime < kPictureRows; ++chime) {
@@ -284,7 +286,7 @@ struct ClosingRun {
 };
 
 ClosingRun RunClosing(std::int16_t factor,
-                      platform::RunSettings settings = test::DefaultSettings()) {
+                      test::TestSettings settings = test::DefaultSettings()) {
   shared::delayFactor = factor;
   ClosingRun result;
   settings.onStep = [&](const platform::StepInfo&, const platform::Machine&) {
@@ -292,7 +294,7 @@ ClosingRun RunClosing(std::int16_t factor,
   };
   test::TestRuntime t(std::move(settings));
   EXPECT_EQ(t.runtime().run(ClosingScreen), 0);
-  for (const platform::Note& note : t.machine().beeper.notes())
+  for (const platform::Note& note : t.notes())
     (note.frequency == platform::kBeepFrequency ? result.beeps : result.tones).push_back(note);
   return result;
 }
@@ -337,7 +339,7 @@ TEST_F(ClosingScreenTest, NoCellPausesAtDelayFactorZeroOrBelow) {
 
 TEST_F(ClosingScreenTest, RecordingHoldsElevenChimesThenTheBeep) {
   const auto wav = std::filesystem::path(::testing::TempDir()) / "closing_screen_test.wav";
-  platform::RunSettings settings = test::DefaultSettings();
+  test::TestSettings settings = test::DefaultSettings();
   settings.wavPath = wav;
   settings.autoplay = 0.5;  // the prompt's beep apart from the last chime
   RunClosing(shared::kDefaultDelayFactor, std::move(settings));

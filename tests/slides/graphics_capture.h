@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "driver/shared_values.h"
-#include "platform/palette.h"
-#include "platform/script.h"
-#include "platform/sjis.h"
+#include "platform/machine/palette.h"
+#include "frontends/sources/script.h"
+#include "platform/machine/sjis.h"
+#include "platform/runtime/services.h"
 #include "support/test_runtime.h"
 
 namespace qz::test {
@@ -118,11 +119,11 @@ template <typename Slide>
 SlideRun RunSlide(Slide slide, const SlideOptions& options = {}) {
   SlideRun run;
   TestRuntime* self = nullptr;
-  platform::RunSettings settings = DefaultSettings();
+  test::TestSettings settings = DefaultSettings();
   if (options.script) settings.script = platform::ParseScript(*options.script);
   settings.dumpDir = DumpDirForThisTest(options.dumpName);
   settings.onStep = [&](const platform::StepInfo& info, const platform::Machine& machine) {
-    run.steps.push_back(Capture(machine, info.kind, self->now()));
+    run.steps.push_back(Capture(machine, std::string(platform::StepKindName(info.kind)), self->now()));
   };
   TestRuntime t(std::move(settings));
   self = &t;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "driver/shared_values.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
+#include "frontends/headless/headless_host.h"
+#include "platform/runtime/host.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "slides/slides.h"
 #include "slides/text_screen.h"
 #include "support/test_runtime.h"
@@ -221,9 +221,9 @@ class GuidanceScreensTest : public ::testing::Test {
                                             int* textColourAtEnd = nullptr,
                                             bool* cursorShownAtEnd = nullptr) {
     std::vector<platform::TextPlane> pauses;
-    platform::RunSettings settings = test::DefaultSettings();
+    test::TestSettings settings = test::DefaultSettings();
     settings.onStep = [&](const platform::StepInfo& info, const platform::Machine& machine) {
-      if (info.kind == "pause") pauses.push_back(machine.text);
+      if (info.kind == platform::StepKind::Pause) pauses.push_back(machine.text);
     };
     test::TestRuntime t(std::move(settings));
     EXPECT_EQ(t.runtime().run(program), 0);
@@ -292,7 +292,7 @@ class RecordingHost final : public platform::Host {
   };
 
   explicit RecordingHost(platform::Machine& machine) : machine_(machine) {}
-  double now() override { return now_; }
+  double now() const override { return now_; }
   void advance(double until, bool /*wakeOnInput*/) override {
     if (until <= now_) return;
     stretches.push_back({now_, until, machine_.text.cursor(), machine_.text});
@@ -330,6 +330,8 @@ class AnswerTypingTest : public GuidanceScreensTest {
     RecordingHost host(machine);
     host.pressKeyWhileCursorShows = pressKey;
     platform::Runtime runtime(machine, host, test::DefaultSettings());
+    platform::AutoplaySource autoplay(0, {});
+    runtime.addSource(autoplay);
     EXPECT_EQ(runtime.run([] {
       LanguageChoiceScreen();
       GuidanceMenuScreen();

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sjis.h"
-#include "platform/text_plane.h"
+#include "platform/machine/sjis.h"
+#include "platform/machine/text_plane.h"
 #include "slides/graphics_capture.h"
 #include "slides/slides.h"
 

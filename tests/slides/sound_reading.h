@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wav_writer.h"
+#include "frontends/observers/wav_writer.h"
 
 namespace qz::test {
 

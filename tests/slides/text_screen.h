@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sjis.h"
-#include "platform/text_plane.h"
+#include "platform/machine/sjis.h"
+#include "platform/machine/text_plane.h"
 
 namespace qz::test {
 

@@ -2,21 +2,39 @@
 // routines directly.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/observers/dump_writer.h"
+#include "frontends/observers/wav_recorder.h"
+#include "frontends/sources/autoplay_source.h"
+#include "frontends/sources/script_source.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 
 namespace qz::test {
+
+// The run's settings and the sources and observers a test asks for.
+struct TestSettings : platform::RunSettings {
+  std::optional<std::vector<platform::ScriptCommand>> script;
+  std::optional<double> autoplay;
+  std::optional<int> passes;
+  std::optional<std::filesystem::path> dumpDir;
+  std::optional<std::filesystem::path> wavPath;
+  // Called at the start of every step, after its dump: tests look at the machine here.
+  std::function<void(const platform::StepInfo&, const platform::Machine&)> onStep;
+};
 
 // Every prompt is answered at once (autoplay 0: a space at a pause, N at the quit
 // dialog, a key at the error report), the environment is empty, the clock starts
 // at 1991-04-15 09:00:00.
-inline platform::RunSettings DefaultSettings() {
-  platform::RunSettings settings;
+inline TestSettings DefaultSettings() {
+  TestSettings settings;
   settings.autoplay = 0.0;
   settings.environment = [](std::string_view) -> std::optional<std::string> { return {}; };
   return settings;
@@ -30,21 +48,43 @@ inline auto EnvironmentOf(std::map<std::string, std::string> vars) {
   };
 }
 
+// The notes the beeper played, in order.
+class NoteLog final : public platform::Observer {
+ public:
+  void notePlayed(const platform::Note& note) override { notes.push_back(note); }
+  std::vector<platform::Note> notes;
+};
+
 class TestRuntime {
  public:
-  explicit TestRuntime(platform::RunSettings settings = DefaultSettings(),
+  explicit TestRuntime(TestSettings settings = DefaultSettings(),
                        platform::ColourOrder order = platform::ColourOrder::Default,
                        bool mouseInstalled = true)
-      : machine_(order, mouseInstalled), runtime_(machine_, host_, std::move(settings)) {}
+      : machine_(order, mouseInstalled),
+        runtime_(machine_, host_, static_cast<platform::RunSettings&>(settings)) {
+    if (settings.script) runtime_.addSource(script_.emplace(std::move(*settings.script)));
+    if (settings.autoplay) runtime_.addSource(autoplay_.emplace(*settings.autoplay, settings.passes));
+    runtime_.addObserver(notes_);
+    if (settings.dumpDir) runtime_.addObserver(dumps_.emplace(*settings.dumpDir));
+    if (settings.onStep) runtime_.addObserver(onStep_.emplace(std::move(settings.onStep)));
+    if (settings.wavPath) runtime_.addObserver(wav_.emplace(*settings.wavPath));
+  }
 
   platform::Machine& machine() { return machine_; }
   platform::Runtime& runtime() { return runtime_; }
   double now() { return host_.now(); }
+  const std::vector<platform::Note>& notes() const { return notes_.notes; }
 
  private:
   platform::Machine machine_;
   platform::HeadlessHost host_;
   platform::Runtime runtime_;
+  std::optional<platform::ScriptSource> script_;
+  std::optional<platform::AutoplaySource> autoplay_;
+  NoteLog notes_;
+  std::optional<platform::DumpWriter> dumps_;
+  std::optional<platform::StepCallback> onStep_;
+  std::optional<platform::WavRecorder> wav_;
 };
 
 }  // namespace qz::test

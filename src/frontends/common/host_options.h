@@ -1,0 +1,57 @@
+// The host's command-line options. Arguments beginning with "--" are the host's,
+// "--" alone ends them; all other arguments, joined by single blanks, are the
+// command line that the program sees.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/civil_date.h"
+
+namespace qz::platform {
+
+// How the 640 x 400 picture is proportioned in the window.
+enum class Aspect {
+  Wide,      // 16:10, square pixels, as the machine's own monitor shows it
+  Standard,  // 4:3, stretched as on a 4:3 monitor
+};
+
+struct HostOptions {
+  bool headless = false;
+  int scale = 2;
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+  std::optional<CivilDate> date;  // --date=YYYY-MM-DD
+  std::optional<double> time;     // --time=HH:MM:SS[.ff], seconds since midnight
+  bool noMouse = false;
+  std::optional<std::filesystem::path> script;
+  std::optional<std::filesystem::path> dump;
+  std::optional<std::filesystem::path> wav;
+  std::optional<double> autoplay;  // --autoplay=S
+  std::optional<int> passes;       // --passes=N
+  int volume = 50;                 // --volume=0..100
+  bool mute = false;
+  Aspect aspect = Aspect::Wide;                // --aspect=16:10|4:3
+  bool smooth = false;                         // --smooth: fill the window, not whole factors only
+  std::optional<std::filesystem::path> shots;  // --shots=DIR: where F12 writes
+  bool clicker = false;                        // --clicker: PageDown and Right count as space
+  std::optional<std::filesystem::path> exportDir;  // --export=DIR
+  std::string commandLine;                         // what the program sees as its command line
+  bool operator==(const HostOptions&) const = default;
+};
+
+class OptionError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws OptionError for a malformed or unknown option.
+HostOptions ParseHostOptions(std::span<const std::string_view> args);
+// One line per option.
+std::string UsageText();
+
+}  // namespace qz::platform

@@ -1,0 +1,192 @@
+#include "frontends/export/export.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <vector>
+
+#include "platform/machine/composite.h"
+#include "frontends/common/step_names.h"
+#include "frontends/export/contact_sheet.h"
+#include "frontends/export/handout_pdf.h"
+#include "frontends/observers/file_output.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/observers/wav_recorder.h"
+#include "frontends/sources/autoplay_source.h"
+#include "frontends/observers/png_writer.h"
+#include "platform/runtime/program_exit.h"
+#include "frontends/observers/wav_writer.h"
+
+namespace qz::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMinDigits = 2;
+constexpr std::string_view kSound = "sound.wav";
+constexpr std::string_view kSheet = "contact-sheet.png";
+constexpr std::string_view kHandout = "handout.pdf";
+constexpr std::string_view kTitle = "QZ観光案内システム";
+
+struct ExportedStep {
+  StepInfo info;
+  std::string name;
+  Image picture;
+};
+
+// Every step's picture, written as it comes and kept for the overviews.
+class StepCollector final : public Observer {
+ public:
+  explicit StepCollector(fs::path dir) : dir_(std::move(dir)) {}
+  void stepBegun(const StepInfo& info, const Machine& machine) override {
+    Image picture = Compose(machine, true);
+    try {
+      WritePng(dir_ / StepFileName(info.step, 1), picture);
+    } catch (const std::exception& e) {
+      failed_ = true;
+      throw OutputError(e.what());
+    }
+    std::string name = SlideName(info, picture);
+    steps.push_back({info, std::move(name), std::move(picture)});
+  }
+  bool failed() const { return failed_; }
+  std::vector<ExportedStep> steps;
+
+ private:
+  fs::path dir_;
+  bool failed_ = false;
+};
+
+int Digits(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// Steps of an earlier, longer export would pass for this one's.
+void RemoveEarlierSteps(const fs::path& dir) {
+  static const std::regex kStepFile(R"(step-[0-9]+\.png)");
+  std::vector<fs::path> old;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), kStepFile))
+      old.push_back(entry.path());
+  for (const auto& path : old) fs::remove(path);
+}
+
+// One line that counts up on a terminal; a line per step in a log.
+class Progress {
+ public:
+  Progress() : terminal_(isatty(STDERR_FILENO) == 1) {}
+  void show(int n, int m) {
+    std::cerr << (terminal_ ? "\r" : "") << "qzpresent: exporting step " << n << " of " << m
+              << (terminal_ ? "" : "\n") << std::flush;
+  }
+  void done() {
+    if (terminal_) std::cerr << '\n';
+  }
+
+ private:
+  bool terminal_;
+};
+
+std::string Duration(const fs::path& wav) {
+  std::error_code ec;
+  const auto bytes = fs::file_size(wav, ec);
+  if (ec) return "";
+  constexpr std::uintmax_t kHeader = 44;
+  const auto seconds = static_cast<int>((bytes > kHeader ? bytes - kHeader : 0) / 2 / kSampleRate);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+  return text;
+}
+
+// The pictures made into the contact sheet and the handout.
+void WriteOverviews(const fs::path& dir, const std::vector<ExportedStep>& steps) {
+  const int m = static_cast<int>(steps.size());
+  const std::string by = "qzpresent " QZ_VERSION;
+  ContactSheet sheet(m, "QZ presentation: " + std::to_string(m) + " steps, exported by " + by);
+  Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
+  Progress progress;
+  for (int i = 0; i < m; ++i) {
+    const ExportedStep& step = steps[static_cast<std::size_t>(i)];
+    progress.show(i + 1, m);
+    sheet.add(i, step.info.step, step.name, step.picture);
+    handout.addPage(step.info.step, step.name, step.picture);
+  }
+  progress.done();
+  WritePng(dir / kSheet, sheet.image());
+  WriteFileReplacing(dir / kHandout, handout.finish());
+}
+
+}  // namespace
+
+std::string StepFileName(int step, int steps) {
+  const int width = std::max(kMinDigits, Digits(steps));
+  char name[32];
+  std::snprintf(name, sizeof name, "step-%0*d.png", width, step);
+  return name;
+}
+
+int RunExport(const ExportRequest& request, Machine& machine, RunSettings settings,
+              InputSource* script, const std::function<void()>& program) {
+  const fs::path& dir = request.dir;
+  try {
+    fs::create_directories(dir);
+    RemoveEarlierSteps(dir);
+  } catch (const fs::filesystem_error& e) {
+    std::cerr << "qzpresent: cannot export to " << dir.string() << ": " << e.code().message()
+              << '\n';
+    return kStatusFailure;
+  }
+
+  AutoplaySource autoplay(request.autoplay.value_or(0), request.passes.value_or(1));
+  WavRecorder sound(dir / kSound);
+  StepCollector collector(dir);
+  HeadlessHost host;
+  int status = kStatusOk;
+  {
+    Runtime runtime(machine, host, std::move(settings));
+    if (script != nullptr) runtime.addSource(*script);
+    runtime.addSource(autoplay);
+    runtime.addObserver(collector);
+    runtime.addObserver(sound);
+    status = runtime.run(program);
+  }
+  if (status == kStatusFailure && collector.failed()) return kStatusFailure;
+  const std::vector<ExportedStep>& steps = collector.steps;
+  const int m = static_cast<int>(steps.size());
+  try {
+    for (const auto& step : steps) {
+      const auto written = dir / StepFileName(step.info.step, 1);
+      const auto wanted = dir / StepFileName(step.info.step, m);
+      if (written != wanted) fs::rename(written, wanted);
+    }
+    if (m > 0) WriteOverviews(dir, steps);
+    if (request.alsoWav)
+      fs::copy_file(dir / kSound, *request.alsoWav, fs::copy_options::overwrite_existing);
+  } catch (const std::exception& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n';
+    return kStatusFailure;
+  }
+
+  std::cout << "qzpresent: exported " << m << (m == 1 ? " step" : " steps") << " to "
+            << dir.string() << '\n';
+  const auto line = [](const std::string& file, const std::string& what) {
+    std::cout << "  " << file << std::string(file.size() < 30 ? 30 - file.size() : 1, ' ') << what
+              << '\n';
+  };
+  if (m > 0) {
+    const std::string first = StepFileName(steps.front().info.step, m);
+    const std::string last = StepFileName(steps.back().info.step, m);
+    line(m == 1 ? first : first + " ... " + last, "the screens");
+    line(std::string(kSheet), "all steps at a glance");
+    line(std::string(kHandout), "one page per step");
+  }
+  line(std::string(kSound), "the beeper, " + Duration(dir / kSound));
+  return status;
+}
+
+}  // namespace qz::platform

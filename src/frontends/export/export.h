@@ -1,0 +1,33 @@
+// --export=DIR: one headless pass that advances itself at every prompt, kept as
+// DIR/step-NN.png for every step (the same pictures as the dumps), DIR/sound.wav,
+// DIR/contact-sheet.png and DIR/handout.pdf.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
+
+namespace qz::platform {
+
+// "step-07.png": at least two digits, more when the run has 100 steps or more, so
+// that the names sort in step order.
+std::string StepFileName(int step, int steps);
+
+struct ExportRequest {
+  std::filesystem::path dir;
+  std::optional<std::filesystem::path> alsoWav;  // a copy of the sound
+  std::optional<double> autoplay;                // 0 when not given
+  std::optional<int> passes;                     // 1 when not given
+};
+
+// Runs `program` headless, fed by `script` (when given) and then autoplay, writes the
+// files, shows progress on standard error and what it wrote on standard output.
+// Returns the exit status: the program's, or 1 when the folder cannot be written.
+int RunExport(const ExportRequest& request, Machine& machine, RunSettings settings,
+              InputSource* script, const std::function<void()>& program);
+
+}  // namespace qz::platform

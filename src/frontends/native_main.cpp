@@ -1,0 +1,124 @@
+// The native entry: the host options, the machine, the front end they ask for with its
+// sources and observers, then the program.
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.h"
+#include "frontends/common/host_options.h"
+#include "frontends/common/local_time.h"
+#include "frontends/export/export.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/observers/dump_writer.h"
+#include "frontends/observers/wav_recorder.h"
+#include "frontends/sources/option_sources.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/signals.h"
+#if QZ_HAVE_WINDOW
+#include "frontends/window/window_host.h"
+#endif
+
+namespace {
+
+using namespace qz::platform;
+
+constexpr std::string_view kHeadlessHint =
+    "--headless needs --script=FILE or --autoplay=S to go on at the prompts "
+    "(for example: qzpresent --headless --autoplay=0 --passes=1 --dump=out)";
+
+RunSettings SettingsFrom(const HostOptions& options) {
+  RunSettings settings;
+  const LocalTime local = LocalNow();
+  settings.startDate = options.date.value_or(local.date);
+  settings.startClock = options.time.value_or(local.secondsOfDay);
+  settings.commandLine = options.commandLine;
+  settings.endWhenStuck = options.headless;
+  settings.stuckHint = kHeadlessHint;
+  return settings;
+}
+
+std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options) {
+  if (options.headless) return std::make_unique<HeadlessHost>();
+#if QZ_HAVE_WINDOW
+  try {
+    return std::make_unique<WindowHost>(machine, options);
+  } catch (const std::exception& e) {
+    std::cerr << "qzpresent: " << e.what()
+              << "\nqzpresent: use --headless to run without a window\n";
+    return nullptr;
+  }
+#else
+  (void)machine;
+  std::cerr << "qzpresent: this build has no window; use --headless\n";
+  return nullptr;
+#endif
+}
+
+int Run(const HostOptions& options) {
+  OptionSources sources;
+  if (options.script) {
+    try {
+      sources.script.emplace(LoadScript(*options.script));
+    } catch (const ScriptError& e) {
+      std::cerr << "qzpresent: " << options.script->string() << ": " << e.what() << '\n';
+      return kStatusUsage;
+    } catch (const std::exception& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      return kStatusUsage;
+    }
+  }
+  if (options.autoplay) sources.autoplay.emplace(*options.autoplay, options.passes);
+
+  // Before the window opens: SDL then keeps these instead of turning SIGINT and
+  // SIGTERM into a closed window (status 0).
+  InstallSignalHandlers();
+
+  // The colour order is fixed once at start: NECCOLOR present, whatever its value.
+  const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
+  Machine machine(order, !options.noMouse);
+
+  // --export runs headless on its own, whatever the other options ask for.
+  if (options.exportDir) {
+    ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
+    return RunExport(request, machine, SettingsFrom(options),
+                     sources.script ? &*sources.script : nullptr,
+                     qz::driver::Start);
+  }
+
+  const std::unique_ptr<Host> host = OpenHost(machine, options);
+  if (!host) return kStatusFailure;
+  Runtime runtime(machine, *host, SettingsFrom(options));
+  sources.attachTo(runtime);
+  std::optional<DumpWriter> dumps;
+  std::optional<WavRecorder> wav;
+  if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
+  if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
+  return runtime.run(qz::driver::Start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  HostOptions options;
+  try {
+    options = ParseHostOptions(args);
+  } catch (const OptionError& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n' << UsageText();
+    return kStatusUsage;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return kStatusOk;
+  }
+  if (options.version) {
+    std::cout << "qzpresent " << QZ_VERSION << '\n';
+    return kStatusOk;
+  }
+  return Run(options);
+}

@@ -1,0 +1,121 @@
+#include "frontends/observers/dump.h"
+
+#include <cstdio>
+
+#include "platform/machine/composite.h"
+#include "frontends/observers/file_output.h"
+#include "platform/machine/machine.h"
+#include "frontends/observers/png_writer.h"
+#include "platform/machine/sjis.h"
+
+namespace qz::platform {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Hex digits are upper case, as the machine's own listings print them.
+void AppendHex(std::string& out, unsigned value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A row for reading: each character once, from the cell where it begins.
+std::string RowText(const TextPlane& text, int row) {
+  std::string out;
+  for (int column = 1; column <= kTextColumns; ++column) {
+    const std::uint16_t code = text.code(row, column);
+    if (code & kRightHalfFlag) continue;
+    if (code > 0xFF) {
+      out += JisToUtf8(code);
+    } else if (code >= 0x20 && code <= 0x7E) {
+      out += static_cast<char>(code);
+    } else if (code >= 0xA1 && code <= 0xDF) {
+      AppendUtf8(out, U'\uFF61' + (code - 0xA1));  // half-width katakana
+    } else {
+      out += kReplacement;
+    }
+  }
+  return out;
+}
+
+nlohmann::json GraphicsRuns(const GraphicsPlane& graphics) {
+  nlohmann::json rows = nlohmann::json::array();
+  const auto pixels = graphics.pixels();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    nlohmann::json runs = nlohmann::json::array();
+    const auto row = pixels.subspan(static_cast<std::size_t>(y) * kScreenWidth, kScreenWidth);
+    std::size_t x = 0;
+    while (x < row.size()) {
+      std::size_t end = x + 1;
+      while (end < row.size() && row[end] == row[x]) ++end;
+      runs.push_back({row[x], end - x});
+      x = end;
+    }
+    rows.push_back(std::move(runs));
+  }
+  return rows;
+}
+
+std::string StepName(int step) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", step);
+  return name;
+}
+
+}  // namespace
+
+nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
+  nlohmann::json vram = nlohmann::json::array();
+  nlohmann::json attr = nlohmann::json::array();
+  nlohmann::json text = nlohmann::json::array();
+  for (int row = 1; row <= kTextRows; ++row) {
+    std::string codes, attributes;
+    for (int column = 1; column <= kTextColumns; ++column) {
+      AppendHex(codes, machine.text.code(row, column), 4);
+      AppendHex(attributes, machine.text.attribute(row, column), 2);
+    }
+    vram.push_back(std::move(codes));
+    attr.push_back(std::move(attributes));
+    text.push_back(RowText(machine.text, row));
+  }
+  const Cursor& cursor = machine.text.cursor();
+  return {
+      {"step", info.step},
+      {"kind", StepKindName(info.kind)},
+      {"clock", info.clock},
+      {"palette", machine.palette.values()},
+      {"necColour", machine.palette.order() == ColourOrder::Nec},
+      {"graphics", GraphicsRuns(machine.graphics)},
+      {"vram", std::move(vram)},
+      {"attr", std::move(attr)},
+      {"text", std::move(text)},
+      {"cursor", {{"row", cursor.row}, {"column", cursor.column}, {"visible", cursor.visible}}},
+      {"pointer",
+       {{"x", machine.mouse.x()},
+        {"y", machine.mouse.y()},
+        {"visible", machine.mouse.pointerShown()}}},
+      {"textColour", machine.text.colourCode()},
+  };
+}
+
+void WriteDump(const std::filesystem::path& dir, const Machine& machine, const StepInfo& info) {
+  std::filesystem::create_directories(dir);
+  const std::string name = StepName(info.step);
+  WritePng(dir / (name + ".png"), Compose(machine, true));
+  WriteFileReplacing(dir / (name + ".json"), DumpJson(machine, info).dump() + "\n");
+}
+
+}  // namespace qz::platform

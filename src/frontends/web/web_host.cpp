@@ -1,0 +1,127 @@
+#include "frontends/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/machine/composite.h"
+#include "platform/machine/machine.h"
+#include "frontends/web/web_bridge.h"
+#include "frontends/web/web_input.h"
+
+namespace qz::platform {
+
+namespace {
+
+using namespace web;
+
+constexpr double kFrame = 1.0 / 60.0;
+// The longest stretch in which the program may compute without the page running.
+constexpr double kLongestBusy = 0.05;
+constexpr double kFullVolumeLevel = 0.5;  // peak level at volume 100, as the window's
+
+static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
+
+}  // namespace
+
+WebHost::WebHost(Machine& machine, const HostOptions& options)
+    : machine_(machine), options_(options) {
+  start_ = emscripten_get_now() / 1000.0;
+  lastYield_ = 0;
+  qz_web_configure(options.aspect == Aspect::Standard, options.smooth);
+}
+
+double WebHost::now() const { return emscripten_get_now() / 1000.0 - start_; }
+
+void WebHost::advance(double until, bool wakeOnInput) {
+  bool input = false;
+  for (;;) {
+    input = pumpEvents() || input;
+    const double t = now();
+    buttons_.releaseDue(machine_.mouse, t);
+    machine_.mouse.takeProgramMove();  // a page cannot move the host's pointer
+    if (screen_.changed(machine_, t)) redraw_ = true;
+    const double presentAt = lastPresent_ + kFrame * 0.9;
+    if (redraw_ && t >= presentAt) present();
+    if (t >= until || (wakeOnInput && input)) {
+      // A program that only computes still lets the page run now and then.
+      if (t - lastYield_ >= kLongestBusy) sleepFor(0);
+      return;
+    }
+    double wake = std::min({until, t + kFrame, screen_.nextBlinkChange(t), buttons_.nextRelease()});
+    if (redraw_) wake = std::min(wake, std::max(presentAt, t));
+    sleepFor(wake - t);
+  }
+}
+
+void WebHost::sleepFor(double seconds) {
+  // Whole milliseconds, never shorter than asked: the timeline is the page's clock.
+  const double ms = std::ceil(std::max(seconds, 0.0) * 1000.0);
+  emscripten_sleep(static_cast<unsigned>(ms));
+  lastYield_ = now();
+}
+
+void WebHost::playNote(const Note& note) {
+  if (options_.mute || options_.volume <= 0) return;
+  qz_web_note(note.start, note.duration, note.frequency,
+              kFullVolumeLevel * options_.volume / 100.0);
+}
+
+void WebHost::stepBegun(int step) {
+  stepToMark_ = step;
+  redraw_ = true;
+}
+
+// ---- Input -------------------------------------------------------------------------
+
+bool WebHost::pumpEvents() {
+  bool input = false;
+  PageEvent e;
+  while (qz_web_next_event(&e) != 0) {
+    switch (e.type) {
+      case EventType::Key:
+        e.key[kDomKeySize - 1] = '\0';
+        handleKey(e.key, e.flags);
+        input = true;
+        break;
+      case EventType::Move:
+        machine_.mouse.hostMove(e.x, e.y);
+        break;
+      case EventType::Button:
+        if (e.button == 0 || e.button == 2) {
+          machine_.mouse.hostMove(e.x, e.y);
+          buttons_.change(machine_.mouse, e.button == 0, e.down != 0, now());
+        }
+        input = true;
+        break;
+      case EventType::None:
+        break;
+    }
+    e = PageEvent{};
+  }
+  return input;
+}
+
+void WebHost::handleKey(const char* domKey, int flags) {
+  KeyState state;
+  state.alt = (flags & kFlagAlt) != 0;
+  state.repeat = (flags & kFlagRepeat) != 0;
+  state.fullscreen = (flags & kFlagFullscreen) != 0;
+  state.clicker = options_.clicker;
+  for (std::string& key : ProgramKeys(domKey, state)) machine_.keys.push(std::move(key));
+}
+
+// ---- Presenting --------------------------------------------------------------------
+
+void WebHost::present() {
+  lastPresent_ = now();
+  const Image image = screen_.frame(machine_);
+  qz_web_present(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), kScreenWidth,
+                 kScreenHeight, machine_.mouse.pointerShown(), stepToMark_);
+  redraw_ = false;
+  stepToMark_ = 0;
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,598 @@
+#include "frontends/window/window_host.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/machine/composite.h"
+#include "platform/machine/machine.h"
+#include "frontends/observers/png_writer.h"
+#include "platform/runtime/program_exit.h"
+#include "frontends/window/beeper_synth.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/held_buttons.h"
+#include "frontends/common/screen_watch.h"
+#include "frontends/common/picture_layout.h"
+
+namespace qz::platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "QZ観光案内システム";
+constexpr double kDefaultRefresh = 60.0;
+constexpr double kPumpInterval = 0.002;
+constexpr int kAudioRate = 48000;
+constexpr int kAudioBufferSamples = 1024;
+constexpr double kAudioDrainLimit = 0.5;
+
+static_assert(sizeof(Rgb) == 3, "the frame goes to the texture as packed RGB");
+
+HostKey KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return HostKey::Enter;
+    case SDLK_ESCAPE:
+      return HostKey::Escape;
+    case SDLK_BACKSPACE:
+      return HostKey::Backspace;
+    case SDLK_TAB:
+      return HostKey::Tab;
+    case SDLK_DELETE:
+      return HostKey::Delete;
+    case SDLK_LEFT:
+      return HostKey::Left;
+    case SDLK_RIGHT:
+      return HostKey::Right;
+    case SDLK_UP:
+      return HostKey::Up;
+    case SDLK_DOWN:
+      return HostKey::Down;
+    case SDLK_PAGEDOWN:
+      return HostKey::PageDown;
+    case SDLK_F11:
+      return HostKey::F11;
+    case SDLK_F12:
+      return HostKey::F12;
+    default:
+      return HostKey::Other;
+  }
+}
+
+// Without a GPU device node, OpenGL could only be drawn by the processor; not even
+// trying spares loading a whole compiler for it.
+bool MayHaveGraphicsHardware() {
+#ifdef __linux__
+  std::error_code error;
+  return std::filesystem::exists("/dev/dri", error) ||
+         std::filesystem::exists("/dev/nvidia0", error);
+#else
+  return true;
+#endif
+}
+
+// An OpenGL renderer whose driver is a software rasteriser.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view driver(reinterpret_cast<const char*>(name));
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (driver.find(software) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+struct WindowHost::Impl {
+  Impl(Machine& m, const HostOptions& o) : machine(m), options(o), start(SteadyClock::now()) {}
+  ~Impl();
+
+  void open();
+  void openAudio();
+  double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
+
+  void advance(double until, bool wakeOnInput);
+  bool pumpEvents();  // true when a key or a button came
+  bool handle(const SDL_Event& e);
+  void handleKey(const SDL_KeyboardEvent& key);
+  void handleButton(const SDL_MouseButtonEvent& button);
+  void moveTo(int windowX, int windowY);
+  void followProgramPointer();
+  void updateHostPointer();
+  bool visible() const;
+  void present();
+  void compose();
+  void draw();
+  void setFullscreen(bool on);
+  void screenshot();
+  void sleepUntil(double wake, bool exact);
+  void close();
+  PictureLayout layout() const;
+  void outputScale(double& sx, double& sy) const;
+
+  Machine& machine;
+  HostOptions options;
+  SteadyClock::time_point start;
+
+  SDL_Window* sdlWindow = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* frame = nullptr;
+  SDL_Texture* stage = nullptr;
+  Size stageSize;
+  int maxTexture = 0;
+  std::string rendererName;
+  bool targetsSupported = false;
+  bool videoStarted = false;
+
+  double refreshInterval = 1.0 / kDefaultRefresh;
+  double lastPresent = -1.0;
+  double lastPump = -1.0;
+  bool composeNeeded = true;
+  bool presentNeeded = true;
+  ScreenWatch screen;
+
+  bool pointerInWindow = false;
+  int hostX = 0, hostY = 0;  // window coordinates of the host pointer
+  bool hostPointerHidden = false;
+  HeldButtons buttons;
+
+  int nextShot = 1;
+  bool closed = false;
+  std::uint64_t composes = 0, presents = 0;
+
+  SDL_AudioDeviceID audio = 0;
+  int audioBuffer = 0;  // samples the device renders at a time
+  std::mutex audioMutex;
+  std::optional<BeeperSynth> synth;
+};
+
+// ---- Opening and closing -----------------------------------------------------------
+
+void WindowHost::Impl::open() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "qzpresent");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");  // the presenter may look away
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // SIGINT and SIGTERM are the program's own (status 130 and 143), not a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  videoStarted = true;
+  // Without a display SDL falls back on drivers that draw nowhere; only a user who
+  // names one of those gets it.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if ((named == nullptr || *named == '\0') &&
+      (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
+    throw std::runtime_error("cannot open a window: there is no display to show it on");
+
+  // The window at the asked scale, smaller where the desktop is smaller.
+  int scale = std::max(1, options.scale);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (PictureAtFactor(scale, options.aspect).w > usable.w ||
+                         PictureAtFactor(scale, options.aspect).h > usable.h))
+      --scale;
+  }
+  const Size size = PictureAtFactor(scale, options.aspect);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdlWindow = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, flags);
+  if (sdlWindow == nullptr)
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(sdlWindow, kScreenWidth / 2, kScreenHeight / 2);
+
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (chosen || MayHaveGraphicsHardware())
+    renderer =
+        SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  else
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (renderer != nullptr && !chosen && RasterisesInSoftware(renderer)) {
+    // OpenGL drawn by the processor (virtual machines, remote and virtual displays)
+    // costs more than SDL's own software drawing, and offers no real vsync either.
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = nullptr;
+  }
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr)
+    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    maxTexture = std::min(info.max_texture_width, info.max_texture_height);
+    rendererName = info.name;
+  }
+  targetsSupported = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
+
+  frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                            kScreenWidth, kScreenHeight);
+  if (frame == nullptr)
+    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    refreshInterval = 1.0 / mode.refresh_rate;
+
+  // Black until the program draws, rather than whatever the window had.
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+
+  openAudio();
+}
+
+void WindowHost::Impl::openAudio() {
+  if (options.mute || options.volume <= 0) return;
+  const auto silent = [](const std::string& why) {
+    std::cerr << "qzpresent: no sound: " << why << '\n';
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = kAudioBufferSamples;
+  want.userdata = this;
+  want.callback = [](void* user, Uint8* stream, int length) {
+    auto* self = static_cast<Impl*>(user);
+    const std::span<float> out(reinterpret_cast<float*>(stream),
+                               static_cast<std::size_t>(length) / sizeof(float));
+    std::lock_guard lock(self->audioMutex);
+    if (self->synth)
+      self->synth->render(out);
+    else
+      std::fill(out.begin(), out.end(), 0.0f);
+  };
+  SDL_AudioSpec have{};
+  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (audio == 0) return silent(SDL_GetError());
+  {
+    std::lock_guard lock(audioMutex);
+    // A new sequence of notes begins a buffer and 20 ms ahead of the device: room for
+    // the program to queue the next tone late by that much without a gap.
+    synth.emplace(have.freq, options.volume, have.samples + have.freq / 50);
+    audioBuffer = have.samples;
+  }
+  SDL_PauseAudioDevice(audio, 0);
+}
+
+WindowHost::Impl::~Impl() {
+  if (audio != 0) {
+    // A note still queued (the beep after the last answer) sounds out, unless the
+    // presenter closed the window.
+    const auto drained = [this] {
+      std::lock_guard lock(audioMutex);
+      return synth->position() >= synth->endOfSound() + audioBuffer;
+    };
+    const double limit = now() + kAudioDrainLimit;
+    while (!closed && !drained() && now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SDL_CloseAudioDevice(audio);
+  }
+  if (std::getenv("QZ_WINDOW_STATS") != nullptr)
+    std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
+                 static_cast<unsigned long long>(composes),
+                 static_cast<unsigned long long>(presents), now(), rendererName.c_str());
+  if (stage != nullptr) SDL_DestroyTexture(stage);
+  if (frame != nullptr) SDL_DestroyTexture(frame);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (sdlWindow != nullptr) SDL_DestroyWindow(sdlWindow);
+  if (videoStarted) SDL_Quit();
+}
+
+void WindowHost::Impl::close() {
+  closed = true;
+  throw ProgramExit{kStatusOk};
+}
+
+// ---- Time and events ---------------------------------------------------------------
+
+void WindowHost::Impl::advance(double until, bool wakeOnInput) {
+  bool input = false;
+  for (;;) {
+    // A yield where no time passes (the prompts read the mouse right after the key
+    // poll has slept) needs no second look at the event queue.
+    if (until > now() || now() - lastPump >= kPumpInterval) {
+      input = pumpEvents() || input;
+      lastPump = now();
+    }
+    const double t = now();
+    buttons.releaseDue(machine.mouse, t);
+    followProgramPointer();
+    updateHostPointer();
+    if (screen.changed(machine, t)) composeNeeded = presentNeeded = true;
+    const double presentAt = lastPresent + refreshInterval * 0.9;
+    const bool presenting = presentNeeded && visible();
+    if (presenting && t >= presentAt) present();
+    if (t >= until || (wakeOnInput && input)) return;
+    double wake = until;
+    if (presentNeeded && visible()) wake = std::min(wake, presentAt);
+    wake = std::min(wake, screen.nextBlinkChange(t));
+    wake = std::min(wake, buttons.nextRelease());
+    sleepUntil(wake, !wakeOnInput);
+  }
+}
+
+// Woken by any event, which is handled here; the caller looks again. A wait that
+// input may end anyway can overshoot by a millisecond; a timed one is kept exact.
+void WindowHost::Impl::sleepUntil(double wake, bool exact) {
+  const double remaining = wake - now();
+  if (remaining <= 0) return;
+  const double ms = remaining * 1000.0;
+  if (!exact || ms >= 1.0) {
+    SDL_Event e;
+    const int timeout = static_cast<int>(exact ? std::floor(ms) : std::ceil(ms));
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(e);
+  } else {
+    std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+  }
+}
+
+bool WindowHost::Impl::pumpEvents() {
+  bool input = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) == 1) input = handle(e) || input;
+  return input;
+}
+
+bool WindowHost::Impl::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      close();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          close();
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          pointerInWindow = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointerInWindow = false;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          presentNeeded = true;
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      composeNeeded = presentNeeded = true;
+      return false;
+    case SDL_KEYDOWN:
+      handleKey(e.key);
+      return true;
+    case SDL_TEXTINPUT:
+      for (std::string& key : KeysFromText(e.text.text)) machine.keys.push(std::move(key));
+      return true;
+    case SDL_MOUSEMOTION:
+      pointerInWindow = true;
+      moveTo(e.motion.x, e.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      handleButton(e.button);
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
+void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
+  KeyState state;
+  state.alt = (key.keysym.mod & KMOD_ALT) != 0;
+  state.repeat = key.repeat != 0;
+  state.fullscreen = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+  state.clicker = options.clicker;
+  const KeyOutcome outcome = InterpretKey(KeyOf(key.keysym.sym), state);
+  switch (outcome.action) {
+    case WindowAction::ProgramKey:
+      machine.keys.push(outcome.key);
+      break;
+    case WindowAction::ToggleFullscreen:
+      setFullscreen(!state.fullscreen);
+      break;
+    case WindowAction::LeaveFullscreen:
+      setFullscreen(false);
+      break;
+    case WindowAction::Screenshot:
+      screenshot();
+      break;
+    case WindowAction::None:
+      break;
+  }
+}
+
+void WindowHost::Impl::handleButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  moveTo(button.x, button.y);
+  buttons.change(machine.mouse, button.button == SDL_BUTTON_LEFT, button.state == SDL_PRESSED,
+                 now());
+}
+
+void WindowHost::Impl::outputScale(double& sx, double& sy) const {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(sdlWindow, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
+  sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
+}
+
+void WindowHost::Impl::moveTo(int windowX, int windowY) {
+  hostX = windowX;
+  hostY = windowY;
+  double sx = 1, sy = 1;
+  outputScale(sx, sy);
+  const GraphicsPoint g = ToGraphics(layout().picture, (windowX + 0.5) * sx, (windowY + 0.5) * sy);
+  machine.mouse.hostMove(g.x, g.y);
+}
+
+void WindowHost::Impl::followProgramPointer() {
+  if (!machine.mouse.takeProgramMove()) return;
+  if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  double px = 0, py = 0, sx = 1, sy = 1;
+  FromGraphics(layout().picture, {machine.mouse.x(), machine.mouse.y()}, px, py);
+  outputScale(sx, sy);
+  const int wx = static_cast<int>(px / sx), wy = static_cast<int>(py / sy);
+  SDL_WarpMouseInWindow(sdlWindow, wx, wy);
+  hostX = wx;
+  hostY = wy;
+}
+
+// The host's pointer gives way to the program's over the picture; over the borders,
+// and while the program hides its pointer, the host's stays.
+void WindowHost::Impl::updateHostPointer() {
+  double sx = 1, sy = 1;
+  outputScale(sx, sy);
+  const bool hide = machine.mouse.pointerShown() && pointerInWindow &&
+                    layout().picture.contains((hostX + 0.5) * sx, (hostY + 0.5) * sy);
+  if (hide == hostPointerHidden) return;
+  hostPointerHidden = hide;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ---- Presenting --------------------------------------------------------------------
+
+bool WindowHost::Impl::visible() const {
+  return (SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+PictureLayout WindowHost::Impl::layout() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  return LayoutPicture({w, h}, options.aspect, options.smooth);
+}
+
+void WindowHost::Impl::compose() {
+  const Image image = screen.frame(machine);
+  SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
+                    kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  ++composes;
+}
+
+void WindowHost::Impl::draw() {
+  const PictureLayout l = layout();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect dst{l.picture.x, l.picture.y, l.picture.w, l.picture.h};
+  const bool staged = !l.direct() && targetsSupported &&
+                      (maxTexture == 0 || std::max(l.stage.w, l.stage.h) <= maxTexture);
+  if (staged && !(stageSize == l.stage && stage != nullptr)) {
+    if (stage != nullptr) SDL_DestroyTexture(stage);
+    stage = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, l.stage.w,
+                              l.stage.h);
+    stageSize = l.stage;
+    if (stage != nullptr) SDL_SetTextureScaleMode(stage, SDL_ScaleModeLinear);
+  }
+  if (staged && stage != nullptr) {
+    // Whole factors nearest-neighbour, then the last, fractional step linear: sharp
+    // edges at any size, without pixels of uneven width.
+    SDL_SetRenderTarget(renderer, stage);
+    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, stage, nullptr, &dst);
+  } else {
+    SDL_RenderCopy(renderer, frame, nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer);
+}
+
+void WindowHost::Impl::present() {
+  if (composeNeeded) compose();
+  composeNeeded = false;
+  draw();
+  presentNeeded = false;
+  lastPresent = now();
+  ++presents;
+}
+
+// ---- The window's own keys ---------------------------------------------------------
+
+void WindowHost::Impl::setFullscreen(bool on) {
+  SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  presentNeeded = true;
+}
+
+void WindowHost::Impl::screenshot() {
+  namespace fs = std::filesystem;
+  const fs::path dir = options.shots.value_or(fs::path("."));
+  try {
+    fs::create_directories(dir);
+    fs::path path;
+    for (;; ++nextShot) {
+      char name[32];
+      std::snprintf(name, sizeof name, "qzpresent-%04d.png", nextShot);
+      path = dir / name;
+      if (!fs::exists(path)) break;
+    }
+    ++nextShot;
+    WritePng(path, Compose(machine, true));
+    std::cerr << "qzpresent: screenshot " << path.string() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "qzpresent: no screenshot: " << e.what() << '\n';
+  }
+}
+
+// ---- The host ----------------------------------------------------------------------
+
+WindowHost::WindowHost(Machine& machine, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(machine, options)) {
+  impl_->open();
+}
+
+WindowHost::~WindowHost() = default;
+
+double WindowHost::now() const { return impl_->now(); }
+
+void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
+
+void WindowHost::playNote(const Note& note) {
+  if (impl_->audio == 0) return;
+  std::lock_guard lock(impl_->audioMutex);
+  impl_->synth->play(note);
+}
+
+double WindowHost::soundEndsAt(double reckoned) {
+  if (impl_->audio == 0) return reckoned;
+  std::lock_guard lock(impl_->audioMutex);
+  const auto& synth = *impl_->synth;
+  const auto left = synth.endOfSound() - synth.position();
+  return now() + static_cast<double>(left) / synth.sampleRate();
+}
+
+}  // namespace qz::platform

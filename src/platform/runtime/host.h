@@ -1,0 +1,25 @@
+// A front end: the host that supplies time, input, presentation and sound.
+#pragma once
+
+#include "platform/machine/beeper.h"
+
+namespace qz::platform {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Seconds on this front end's timeline since the program started.
+  virtual double now() const = 0;
+  // Lets time pass until `until` on the timeline, carrying the host's input into the
+  // machine and presenting the screen if it changed. With wakeOnInput it may return
+  // earlier when input arrived. Throws ProgramExit when the host ends the run.
+  virtual void advance(double until, bool wakeOnInput) = 0;
+  // A note that the beeper starts now.
+  virtual void playNote(const Note& /*note*/) {}
+  // When, on the timeline, the notes played so far will have sounded: the next tone
+  // waits for this. A front end with an audio device answers by the device's clock;
+  // the program's own reckoning is the default.
+  virtual double soundEndsAt(double reckoned) { return reckoned; }
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,43 @@
+// Observers: what watches the run at the yield points without changing it (dumps,
+// sound and video recordings, the export, the front ends' step marks, the tests).
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include "platform/machine/beeper.h"
+#include "platform/runtime/step.h"
+
+namespace qz::platform {
+
+struct Machine;
+
+// An output that cannot be written: the run ends with status 1, its message said once.
+class OutputError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void stepBegun(const StepInfo& /*step*/, const Machine& /*machine*/) {}
+  virtual void notePlayed(const Note& /*note*/) {}
+  // The screen stood as it stands now from `from` to `until` on the timeline.
+  virtual void timePassed(double /*from*/, double /*until*/, const Machine& /*machine*/) {}
+  // At every end of the run, once the last note has sounded: finish what is written.
+  // Throws OutputError when that fails.
+  virtual void runEnded(double /*end*/, const Machine& /*machine*/) {}
+};
+
+// Calls a function at every step.
+class StepCallback final : public Observer {
+ public:
+  using Function = std::function<void(const StepInfo&, const Machine&)>;
+  explicit StepCallback(Function f) : f_(std::move(f)) {}
+  void stepBegun(const StepInfo& step, const Machine& machine) override { f_(step, machine); }
+
+ private:
+  Function f_;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,284 @@
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/machine/sjis.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/signals.h"
+
+namespace qz::platform {
+namespace {
+
+Runtime* gCurrent = nullptr;
+
+// An empty key poll lets this much time pass: the program's poll loops run at the
+// pace of the display's frames instead of spinning.
+constexpr double kPollSlice = 1.0 / 60.0;
+constexpr double kSecondsPerDay = 86400.0;
+
+std::optional<std::string> ProcessEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+Runtime::Runtime(Machine& machine, Host& host, RunSettings settings)
+    : machine_(machine), host_(host), settings_(std::move(settings)) {
+  if (!settings_.environment) settings_.environment = ProcessEnvironment;
+  gCurrent = this;
+}
+
+Runtime::~Runtime() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Runtime& Runtime::current() {
+  if (gCurrent == nullptr) throw std::logic_error("no machine is running");
+  return *gCurrent;
+}
+
+Runtime* Runtime::currentOrNull() { return gCurrent; }
+
+template <class F>
+void Runtime::tellObservers(F&& f) {
+  for (Observer* observer : observers_) f(*observer);
+}
+
+int Runtime::run(const std::function<void()>& program) {
+  int status = kStatusOk;
+  try {
+    program();
+  } catch (const rt::RuntimeError& error) {
+    status = kStatusFailure;
+    try {
+      errorReport(error);
+    } catch (const ProgramExit& exit) {
+      if (exit.status != kStatusOk) status = exit.status;
+    }
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  return finish(status);
+}
+
+int Runtime::finish(int status) {
+  // Let the last note sound out before the outputs close and the window goes.
+  try {
+    const double from = host_.now();
+    const double end = machine_.beeper.busyUntil();
+    if (end > from) {
+      host_.advance(end, false);
+      tellObservers([&](Observer& o) { o.timePassed(from, host_.now(), machine_); });
+    }
+  } catch (const ProgramExit&) {
+  }
+  const double end = std::max(host_.now(), machine_.beeper.busyUntil());
+  for (Observer* observer : observers_) {
+    try {
+      observer->runEnded(end, machine_);
+    } catch (const std::exception& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      if (status == kStatusOk) status = kStatusFailure;
+    }
+  }
+  return status;
+}
+
+void Runtime::feedSources() {
+  bool holding = false;
+  for (InputSource* source : sources_) {
+    source->feed(*this, holding);
+    holding = holding || source->holds();
+  }
+}
+
+double Runtime::nextDue() const {
+  double due = kNever;
+  bool holding = false;
+  for (const InputSource* source : sources_) {
+    const double next = source->nextDue(*this, holding);
+    due = std::min(due, next);
+    holding = holding || source->holds();
+  }
+  return due;
+}
+
+void Runtime::yieldPoint() {
+  ThrowIfSignalled();
+  feedSources();
+  host_.advance(host_.now(), false);
+}
+
+void Runtime::waitUntil(double until, bool wakeOnKey) {
+  for (;;) {
+    ThrowIfSignalled();
+    feedSources();
+    if (wakeOnKey && !machine_.keys.empty()) return;
+    const double t = host_.now();
+    if (t >= until) return;
+    host_.advance(std::min(until, t + kPollSlice), wakeOnKey);
+    const double after = host_.now();
+    if (after > t) tellObservers([&](Observer& o) { o.timePassed(t, after, machine_); });
+  }
+}
+
+std::string Runtime::pollKey() {
+  yieldPoint();
+  std::string key = machine_.keys.poll();
+  if (key.empty()) pollWait();
+  return key;
+}
+
+void Runtime::pollWait() {
+  endIfStuck();
+  waitUntil(host_.now() + kPollSlice, true);
+}
+
+// Only a source or the host's devices can answer a prompt; a headless run has no
+// devices, so a prompt that no source will ever reach would wait forever.
+void Runtime::endIfStuck() {
+  if (!settings_.endWhenStuck || !openPrompt_ || !machine_.keys.empty() || nextDue() != kNever)
+    return;
+  std::string why;
+  for (const InputSource* source : sources_)
+    if (why = source->idleReason(); !why.empty()) break;
+  if (why.empty()) why = settings_.stuckHint;
+  std::cerr << "qzpresent: nothing can answer the prompt at step " << stepCount_ << " ("
+            << StepKindName(*openPrompt_) << ")" << (why.empty() ? "" : ": " + why) << '\n';
+  throw ProgramExit{kStatusStuck};
+}
+
+void Runtime::busyWait(double seconds) {
+  busyDeadline_ = std::max(busyDeadline_, host_.now()) + seconds;
+  waitUntil(busyDeadline_, false);
+}
+
+void Runtime::playNote(const Note& note) {
+  machine_.beeper.play(note);
+  host_.playNote(note);
+  tellObservers([&](Observer& o) { o.notePlayed(note); });
+}
+
+double Runtime::clock() const {
+  const double t = std::fmod(settings_.startClock + host_.now(), kSecondsPerDay);
+  return std::floor(t * 100.0 + 1e-6) / 100.0;
+}
+
+std::string Runtime::date() const {
+  using namespace std::chrono;
+  const auto days =
+      static_cast<int>(std::floor((settings_.startClock + host_.now()) / kSecondsPerDay));
+  const year_month_day start{year{settings_.startDate.year},
+                             month{static_cast<unsigned>(settings_.startDate.month)},
+                             day{static_cast<unsigned>(settings_.startDate.day)}};
+  const year_month_day today{sys_days{start} + std::chrono::days{days}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(today.year()) % 10000,
+                static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+  return text;
+}
+
+void Runtime::beginStep(StepKind kind) {
+  StepInfo info{++stepCount_, kind, clock(), {}};
+  for (const auto routine : routines_) info.routines.emplace_back(routine);
+  if (IsPrompt(kind)) {
+    ++promptSteps_;
+    if (kind == StepKind::Quit) ++quitDialogs_;
+    openPrompt_ = kind;
+    openPromptSince_ = host_.now();
+  }
+  try {
+    tellObservers([&](Observer& o) { o.stepBegun(info, machine_); });
+  } catch (const OutputError& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n';
+    throw ProgramExit{kStatusFailure};
+  }
+}
+
+void Runtime::endStep() { openPrompt_.reset(); }
+
+void Runtime::leaveRoutine(std::string_view name, bool failing) {
+  if (failing && failedRoutine_.empty()) failedRoutine_ = name;
+  if (!routines_.empty()) routines_.pop_back();
+}
+
+void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
+  namespace fs = std::filesystem;
+  static constexpr std::string_view kWhere = "OPEN";
+  std::string hostPath(dosPath);
+  for (char& c : hostPath)
+    if (c == '\\') c = '/';
+  if (hostPath.empty()) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+  const fs::path path(hostPath);
+  std::error_code ec;
+  const fs::path parent = path.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+    if (ec == std::errc::permission_denied)
+      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+    rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
+  }
+  const auto status = fs::status(path, ec);
+  if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+  if (!fs::exists(status)) rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
+  if (fs::is_directory(status)) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
+  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(data)));
+}
+
+rt::SequentialInput& Runtime::file(int fileNumber) {
+  auto it = files_.find(fileNumber);
+  // Bad file number: an error the run-time's table names only as undefined.
+  if (it == files_.end()) throw rt::RuntimeError(52, "INPUT #");
+  return it->second;
+}
+
+void Runtime::closeFile(int fileNumber) { files_.erase(fileNumber); }
+
+void Runtime::errorReport(const rt::RuntimeError& error) {
+  auto& text = machine_.text;
+  const std::string_view message = rt::ErrorMessage(error.number());
+  // The location line: the program's routine, the service that failed, the file.
+  std::string location = "  ";
+  if (!failedRoutine_.empty()) location += std::string(failedRoutine_) + ": ";
+  location += error.where();
+  if (!error.path().empty()) location += " " + error.path();
+  // On the screen the location keeps to one row, so that a very long path cannot
+  // push the message off it; the console gets it whole.
+  constexpr std::size_t kShownLocation = kTextColumns - 1;
+  std::string shown = location;
+  if (shown.size() > kShownLocation)
+    shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
+  text.newLine();
+  text.print(Sjis(message));
+  text.newLine();
+  text.print(shown);
+  text.newLine();
+  text.print(Sjis("何かキーを押してください"));
+  std::cerr << '\n'
+            << message << '\n'
+            << location << '\n'
+            << "何かキーを押してください" << std::endl;
+  machine_.keys.clear();
+  beginStep(StepKind::Error);
+  while (pollKey().empty()) {
+  }
+  endStep();
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,127 @@
+// The running machine: the services of services.h carried out over the machine and a
+// front end's host, on its timeline. At every yield point the input sources are fed,
+// the host takes its turn and the observers are told what happened.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/runtime/civil_date.h"
+#include "platform/runtime/host.h"
+#include "platform/runtime/observer.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/sequential_file.h"
+#include "platform/runtime/source.h"
+#include "platform/runtime/step.h"
+
+namespace qz::platform {
+
+struct RunSettings {
+  CivilDate startDate{1991, 4, 15};
+  double startClock = 9 * 3600;  // seconds since midnight at the program's start
+  std::string commandLine;       // as the user gave it; the service upper-cases it
+  // The environment the program sees; the process environment when empty.
+  std::function<std::optional<std::string>(std::string_view)> environment;
+  // A prompt that no input can ever reach ends the run with status 3 (headless runs);
+  // the message says why, or this when no source says anything.
+  bool endWhenStuck = false;
+  std::string stuckHint;
+};
+
+class Runtime {
+ public:
+  Runtime(Machine& machine, Host& host, RunSettings settings);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime the services act on; there is one at a time.
+  static Runtime& current();
+  static Runtime* currentOrNull();
+
+  // Sources are fed in the order added; both outlive the run.
+  void addSource(InputSource& source) { sources_.push_back(&source); }
+  void addObserver(Observer& observer) { observers_.push_back(&observer); }
+
+  // Runs the program to its end: a run-time error goes through the error report.
+  // Every kind of end finishes the observers; returns the exit status.
+  int run(const std::function<void()>& program);
+
+  Machine& machine() { return machine_; }
+  const Machine& machine() const { return machine_; }
+  Host& host() { return host_; }
+  const RunSettings& settings() const { return settings_; }
+
+  // Yield points.
+  void yieldPoint();                             // no time passes
+  void waitUntil(double until, bool wakeOnKey);  // time passes on the timeline
+  std::string pollKey();                         // the key poll: "" or the key
+  // A counting loop: consecutive ones keep one running deadline, so that time the
+  // front end spends presenting does not stretch an animation.
+  void busyWait(double seconds);
+  double now() const { return host_.now(); }
+  void playNote(const Note& note);
+
+  // Clock and date on the timeline.
+  double clock() const;
+  std::string date() const;
+
+  // Steps. A prompt step stays open until the prompt stops waiting.
+  void beginStep(StepKind kind);
+  void endStep();
+  int stepCount() const { return stepCount_; }
+  int promptSteps() const { return promptSteps_; }  // of kind pause, quit or error
+  int quitDialogs() const { return quitDialogs_; }
+  std::optional<StepKind> openPrompt() const { return openPrompt_; }
+  double openPromptSince() const { return openPromptSince_; }
+
+  // Files.
+  void openForInput(int fileNumber, std::string_view dosPath);
+  rt::SequentialInput& file(int fileNumber);
+  void closeFile(int fileNumber);
+
+  // The segment of single-byte reads and writes.
+  int segment() const { return segment_; }
+  void selectSegment(int segment) { segment_ = segment; }
+
+  // The program's routines now running, outermost first, and the innermost one that
+  // an error passed through, for the location line of the error report.
+  void enterRoutine(std::string_view name) { routines_.push_back(name); }
+  void leaveRoutine(std::string_view name, bool failing);
+  const std::vector<std::string_view>& routines() const { return routines_; }
+  std::string_view failedRoutine() const { return failedRoutine_; }
+
+ private:
+  void feedSources();
+  double nextDue() const;
+  void pollWait();     // after an empty key poll
+  void endIfStuck();
+  void errorReport(const rt::RuntimeError& error);
+  int finish(int status);
+  template <class F>
+  void tellObservers(F&& f);
+
+  Machine& machine_;
+  Host& host_;
+  RunSettings settings_;
+  std::vector<InputSource*> sources_;
+  std::vector<Observer*> observers_;
+  int stepCount_ = 0;
+  int promptSteps_ = 0;
+  int quitDialogs_ = 0;
+  std::optional<StepKind> openPrompt_;
+  double openPromptSince_ = 0;
+  double busyDeadline_ = 0;
+  std::map<int, rt::SequentialInput> files_;
+  int segment_ = 0;
+  std::vector<std::string_view> routines_;
+  std::string_view failedRoutine_;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,118 @@
+// The page's keys and address settings as the browser front end reads them.
+#include "frontends/web/web_input.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/sjis.h"
+
+namespace qz::platform::web {
+namespace {
+
+struct KeyCase {
+  const char* domKey;
+  KeyState state;
+  std::vector<std::string> keys;
+};
+
+TEST(PageKeys, DomKeysReachTheProgramAsInTheWindow) {
+  KeyState alt, fullscreen, clicker, repeat;
+  alt.alt = true;
+  fullscreen.fullscreen = true;
+  clicker.clicker = true;
+  repeat.repeat = true;
+  const std::vector<KeyCase> cases = {
+      {" ", {}, {" "}},
+      {"Y", {}, {"Y"}},
+      {"n", {}, {"n"}},
+      {" ", repeat, {" "}},  // typed text repeats as the keyboard repeats it
+      {"Enter", {}, {"\r"}},
+      {"Enter", alt, {}},  // fullscreen: the page's
+      {"Escape", {}, {"\x1b"}},
+      {"Escape", fullscreen, {}},  // leaves fullscreen instead
+      {"ArrowRight", {}, {"\x1c"}},
+      {"ArrowRight", clicker, {" "}},
+      {"PageDown", {}, {}},
+      {"PageDown", clicker, {" "}},
+      {"F11", {}, {}},
+      {"Shift", {}, {}},
+      {"Dead", {}, {}},
+      {"Process", {}, {}},  // an input method at work
+      {"", {}, {}},
+      {"ｙ", {}, {Sjis("ｙ")}},  // a full-width character as its two bytes
+      {"€", {}, {}},             // no Shift-JIS form
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(ProgramKeys(c.domKey, c.state), c.keys)
+        << '"' << c.domKey << "\" alt " << c.state.alt << " fullscreen " << c.state.fullscreen
+        << " clicker " << c.state.clicker;
+  }
+}
+
+struct QueryCase {
+  const char* query;
+  std::string commandLine;
+  std::optional<std::string> necColour;
+};
+
+TEST(PageQuery, WAndNeccolorAreTheProgramsOwn) {
+  const std::vector<QueryCase> cases = {
+      {"", "", std::nullopt},
+      {"?", "", std::nullopt},
+      {"?W=5", "/W 5", std::nullopt},
+      {"?w=5", "/W 5", std::nullopt},
+      {"?W", "/W", std::nullopt},  // /W without a number: the factor 0
+      {"?W=", "/W", std::nullopt},
+      {"?W=%2D3", "/W -3", std::nullopt},
+      {"?W=1+2", "/W 1 2", std::nullopt},
+      {"?W=5&NECCOLOR=1", "/W 5", "1"},
+      {"?NECCOLOR", "", ""},                                     // present, with any value or none
+      {"?neccolor=1", "", std::nullopt},                         // environment names are upper case
+      {"?W=7&&utm_source=mail&W=3", "/W 7 /W 3", std::nullopt},  // the program takes the first
+      {"?W=%zz", "/W %zz", std::nullopt},                        // a broken escape stays as it is
+  };
+  for (const QueryCase& c : cases) {
+    const PageSettings page = ReadPageQuery(c.query);
+    EXPECT_EQ(page.commandLine, c.commandLine) << c.query;
+    EXPECT_EQ(page.necColour, c.necColour) << c.query;
+    EXPECT_TRUE(page.warnings.empty()) << c.query;
+  }
+}
+
+TEST(PageQuery, HostOptionsThatSuitAPage) {
+  const PageSettings page =
+      ReadPageQuery("?date=1991-04-15&time=09%3A30%3A00&volume=30&mute&clicker=1&aspect=4:3");
+  EXPECT_TRUE(page.warnings.empty());
+  EXPECT_EQ(page.host.date, (CivilDate{1991, 4, 15}));
+  EXPECT_EQ(page.host.time, 9 * 3600 + 30 * 60);
+  EXPECT_EQ(page.host.volume, 30);
+  EXPECT_TRUE(page.host.mute);
+  EXPECT_TRUE(page.host.clicker);
+  EXPECT_EQ(page.host.aspect, Aspect::Standard);
+  EXPECT_FALSE(ReadPageQuery("?mute=0").host.mute);
+}
+
+TEST(PageQuery, TheHeadlessHostsOptionsAndStrangersAreLeftAlone) {
+  // A page must not become a headless run or write files because of its address.
+  const PageSettings page = ReadPageQuery("?headless&dump=/tmp&script=x&autoplay=0&fbclid=abc");
+  EXPECT_TRUE(page.warnings.empty());
+  EXPECT_EQ(page.host, HostOptions{});
+  EXPECT_EQ(page.commandLine, "");
+}
+
+TEST(PageQuery, MalformedValuesAreLeftOutWithAWarning) {
+  const PageSettings page = ReadPageQuery("?date=tomorrow&volume=300&date&W=2&smooth");
+  ASSERT_EQ(page.warnings.size(), 3u);
+  EXPECT_NE(page.warnings[0].find("date=tomorrow"), std::string::npos) << page.warnings[0];
+  EXPECT_NE(page.warnings[1].find("volume=300"), std::string::npos) << page.warnings[1];
+  EXPECT_FALSE(page.host.date);
+  EXPECT_EQ(page.host.volume, 50);
+  EXPECT_TRUE(page.host.smooth);  // the others still count
+  EXPECT_EQ(page.commandLine, "/W 2");
+}
+
+}  // namespace
+}  // namespace qz::platform::web

@@ -1,0 +1,730 @@
+// The presentation in a real SDL2 window on a virtual X server, driven by real X input
+// events, its window read back from the server and compared pixel for pixel with the
+// headless dumps of the same steps.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontends/common/picture_layout.h"
+#include "support/run_program.h"
+
+extern char** environ;
+
+namespace qz::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::Aspect;
+using platform::FromGraphics;
+using platform::LayoutPicture;
+using platform::Rect;
+using platform::ToGraphics;
+
+constexpr int kScreenW = 1600, kScreenH = 1000;  // the virtual server's screen
+const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
+
+// ---- Processes ----------------------------------------------------------------------
+
+std::optional<fs::path> OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0)
+      return fs::path(dir) / name;
+  return std::nullopt;
+}
+
+using Env = std::map<std::string, std::string>;
+
+Env ProcessEnv() {
+  Env env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (const auto eq = entry.find('='); eq != std::string::npos)
+      env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return env;
+}
+
+// Started with its output to files (or a pipe), ended by its id when dropped.
+class Child {
+ public:
+  Child() = default;
+  Child(const std::vector<std::string>& args, const Env& env, const fs::path& out,
+        const fs::path& err, int extraFd = -1, int extraAs = -1) {
+    std::vector<std::string> a = args, e;
+    for (const auto& [k, v] : env) e.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (auto& s : e) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraAs);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Child(Child&& o) noexcept : pid_(std::exchange(o.pid_, -1)), status_(o.status_) {}
+  Child& operator=(Child&& o) noexcept {
+    stop();
+    pid_ = std::exchange(o.pid_, -1);
+    status_ = o.status_;
+    return *this;
+  }
+  ~Child() { stop(); }
+
+  pid_t pid() const { return pid_; }
+  bool running() {
+    if (pid_ < 0) return false;
+    int ws = 0;
+    if (waitpid(pid_, &ws, WNOHANG) != pid_) return true;
+    status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    pid_ = -1;
+    return false;
+  }
+  // The exit status, or nullopt if it still runs after the timeout.
+  std::optional<int> wait(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+      if (std::chrono::steady_clock::now() > end) return std::nullopt;
+      std::this_thread::sleep_for(20ms);
+    }
+    return status_;
+  }
+
+ private:
+  void stop() {
+    if (!running()) return;
+    kill(pid_, SIGTERM);
+    if (!wait(3s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Runs a tool to its end and returns its standard output.
+std::string Output(const std::vector<std::string>& args, const Env& env, int* status = nullptr) {
+  const fs::path dir = fs::temp_directory_path();
+  const fs::path out = dir / ("qz-tool-" + std::to_string(getpid()) + ".out");
+  Child child(args, env, out, "/dev/null");
+  const std::optional<int> s = child.wait(20s);
+  if (status != nullptr) *status = s.value_or(-1);
+  std::ifstream in(out, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  fs::remove(out);
+  return text;
+}
+
+// ---- Pictures -----------------------------------------------------------------------
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgb;
+  std::array<std::uint8_t, 3> at(int x, int y) const {
+    const auto i = static_cast<std::size_t>(3 * (y * w + x));
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Binary PPM (P6, maxval 255), comments allowed.
+std::optional<Picture> ParsePpm(const std::string& data) {
+  std::size_t pos = 0;
+  const auto token = [&]() -> std::string {
+    for (;;) {
+      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+      if (pos < data.size() && data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    const std::size_t start = pos;
+    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+    return data.substr(start, pos - start);
+  };
+  if (token() != "P6") return std::nullopt;
+  Picture p;
+  p.w = std::stoi(token());
+  p.h = std::stoi(token());
+  if (token() != "255") return std::nullopt;
+  ++pos;
+  const auto size = static_cast<std::size_t>(3 * p.w * p.h);
+  if (data.size() - pos < size) return std::nullopt;
+  p.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
+               data.begin() + static_cast<std::ptrdiff_t>(pos + size));
+  return p;
+}
+
+std::optional<Picture> ReadImage(const fs::path& path) {
+  return ParsePpm(
+      Output({OnPath("convert")->string(), path.string(), "-depth", "8", "ppm:-"}, ProcessEnv()));
+}
+
+struct Mismatch {
+  int count = 0;
+  std::string first;
+};
+
+// The window's picture against a dump: every window pixel over the picture equals the
+// dump's pixel under it (so the scaling is whole and sharp), and the borders are black.
+// Left out: the clock (real time in the window, emulated in the dump) and the pointer,
+// which dumps do not show.
+Mismatch CompareWithDump(const Picture& window, const Picture& dump, const nlohmann::json& step) {
+  const Rect picture = LayoutPicture({window.w, window.h}, Aspect::Wide, false).picture;
+  const bool pointer = step["pointer"]["visible"];
+  const int px = step["pointer"]["x"], py = step["pointer"]["y"];
+  Mismatch m;
+  const auto note = [&m](int x, int y, const std::string& what) {
+    if (m.count++ == 0)
+      m.first = "window pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + what;
+  };
+  for (int y = 0; y < window.h; ++y)
+    for (int x = 0; x < window.w; ++x) {
+      const auto got = window.at(x, y);
+      if (!picture.contains(x + 0.5, y + 0.5)) {
+        if (got != std::array<std::uint8_t, 3>{0, 0, 0}) note(x, y, "border not black");
+        continue;
+      }
+      const auto g = ToGraphics(picture, x + 0.5, y + 0.5);
+      if (g.y >= 384 && g.x >= 600) continue;
+      if (pointer && g.x >= px && g.x < px + 11 && g.y >= py && g.y < py + 17) continue;
+      if (got != dump.at(g.x, g.y))
+        note(x, y, "graphics " + std::to_string(g.x) + "," + std::to_string(g.y) + " differs");
+    }
+  return m;
+}
+
+void SavePpm(const fs::path& path, const Picture& p) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << p.w << ' ' << p.h << "\n255\n";
+  out.write(reinterpret_cast<const char*>(p.rgb.data()),
+            static_cast<std::streamsize>(p.rgb.size()));
+}
+
+// ---- The X server and the window ----------------------------------------------------
+
+bool HaveTools() {
+  for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+    if (!OnPath(tool)) return false;
+  return true;
+}
+
+class XServer {
+ public:
+  // Xvfb on a display number it picks itself; a window manager when there is one, for
+  // fullscreen and focus as on a desktop.
+  XServer(const fs::path& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = Child(
+        {OnPath("Xvfb")->string(), "-displayfd", "3", "-screen", "0",
+         std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp"},
+        ProcessEnv(), dir / "xvfb.out", dir / "xvfb.err", fds[1], 3);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (const auto wm = OnPath("openbox")) {
+      Env env = ProcessEnv();
+      env["DISPLAY"] = display_;
+      wm_ = Child({wm->string()}, env, dir / "wm.out", dir / "wm.err");
+      std::this_thread::sleep_for(500ms);
+      windowManager_ = wm_.running();
+    }
+  }
+  const std::string& display() const { return display_; }
+  bool windowManager() const { return windowManager_; }
+  Env env() const {
+    Env env = ProcessEnv();
+    env["DISPLAY"] = display_;
+    return env;
+  }
+
+ private:
+  Child xvfb_;
+  Child wm_;
+  std::string display_;
+  bool windowManager_ = false;
+};
+
+// The window's close button: the WM_DELETE_WINDOW message that window managers send.
+bool SendClose(const XServer& x, const std::string& window) {
+  // xdotool has no close of its own; without a window manager the message is built
+  // here through the X library, loaded at run time so that the tests need no X headers.
+  using Display = void;
+  using OpenFn = Display* (*)(const char*);
+  using InternFn = unsigned long (*)(Display*, const char*, int);
+  using SendFn = int (*)(Display*, unsigned long, int, long, void*);
+  using FlushFn = int (*)(Display*);
+  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) return false;
+  const auto open = reinterpret_cast<OpenFn>(dlsym(lib, "XOpenDisplay"));
+  const auto intern = reinterpret_cast<InternFn>(dlsym(lib, "XInternAtom"));
+  const auto send = reinterpret_cast<SendFn>(dlsym(lib, "XSendEvent"));
+  const auto flush = reinterpret_cast<FlushFn>(dlsym(lib, "XFlush"));
+  const auto closeDisplay = reinterpret_cast<FlushFn>(dlsym(lib, "XCloseDisplay"));
+  Display* d =
+      open && intern && send && flush && closeDisplay ? open(x.display().c_str()) : nullptr;
+  if (d == nullptr) {
+    dlclose(lib);
+    return false;
+  }
+  // XClientMessageEvent inside the 24 longs of an XEvent.
+  struct ClientMessage {
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    Display* display;
+    unsigned long window;
+    unsigned long messageType;
+    int format;
+    long data[5];
+  };
+  union {
+    ClientMessage message;
+    long pad[24];
+  } event{};
+  constexpr int kClientMessage = 33;
+  event.message.type = kClientMessage;
+  event.message.window = std::stoul(window);
+  event.message.messageType = intern(d, "WM_PROTOCOLS", 0);
+  event.message.format = 32;
+  event.message.data[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", 0));
+  const bool sent = send(d, event.message.window, 0, 0, &event) != 0;
+  flush(d);
+  closeDisplay(d);
+  dlclose(lib);
+  return sent;
+}
+
+class Presentation {
+ public:
+  // With a sound file, SDL's disk driver plays the beeper into it in real time.
+  Presentation(const XServer& x, const fs::path& dir, std::vector<std::string> extra,
+               std::optional<fs::path> sound = std::nullopt)
+      : x_(x), dir_(dir) {
+    Env env = x.env();
+    env.erase("NECCOLOR");
+    env["SDL_AUDIODRIVER"] = sound ? "disk" : "dummy";
+    if (sound) env["SDL_DISKAUDIOFILE"] = sound->string();
+    env["TZ"] = "UTC";
+    env["DAT"] = std::string(QZ_SOURCE_DIR) + "/assets";
+    std::vector<std::string> args = {QZ_EXE, "--shots=" + (dir / "shots").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), kCommon.begin(), kCommon.end());
+    child_ = Child(args, env, dir / "window.out", dir / "window.err");
+  }
+
+  Child& child() { return child_; }
+  std::string err() const {
+    std::ifstream in(dir_ / "window.err");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // The program's window, once it is there.
+  bool findWindow() {
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < end && child_.running()) {
+      std::stringstream ids(
+          xdotool({"search", "--onlyvisible", "--pid", std::to_string(child_.pid())}));
+      if (ids >> window_) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  std::optional<Picture> capture() const {
+    return ParsePpm(
+        Output({OnPath("import")->string(), "-window", window_, "-depth", "8", "ppm:-"}, x_.env()));
+  }
+
+  std::string xdotool(std::vector<std::string> args) const {
+    args.insert(args.begin(), OnPath("xdotool")->string());
+    return Output(args, x_.env());
+  }
+  // Keys and clicks come no faster than a presenter's, who does not answer again
+  // while the beep of the last answer still sounds.
+  void key(const std::string& name) const {
+    pace();
+    xdotool({"key", name});
+  }
+  // The host pointer onto a graphics pixel, wherever the picture lies in the window.
+  void moveTo(int gx, int gy) const {
+    const auto shot = capture();
+    ASSERT_TRUE(shot);
+    const Rect picture = LayoutPicture({shot->w, shot->h}, Aspect::Wide, false).picture;
+    double wx = 0, wy = 0;
+    FromGraphics(picture, {gx, gy}, wx, wy);
+    xdotool({"mousemove", "--window", window_, std::to_string(static_cast<int>(wx)),
+             std::to_string(static_cast<int>(wy))});
+  }
+  void click(int gx, int gy) const {
+    moveTo(gx, gy);
+    pace();
+    xdotool({"click", "1"});
+  }
+  void pace() const {
+    std::this_thread::sleep_until(lastInput_ + 150ms);
+    lastInput_ = std::chrono::steady_clock::now();
+  }
+  bool hasSize(int w, int h) const {
+    for (int i = 0; i < 100; ++i) {
+      if (const auto shot = capture(); shot && shot->w == w && shot->h == h) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  void focus() const { xdotool({"windowfocus", "--sync", window_}); }
+  bool close() const { return SendClose(x_, window_); }
+
+  // After an answer: until the prompt has taken it (its row is cleared), so that the
+  // next step is not mistaken for this one when their screens are alike.
+  void answered(const ProgramRun& ref, std::size_t step) {
+    const auto dump = ReadImage(dumpPath(ref, step));
+    for (int i = 0; i < 30 && child_.running(); ++i) {
+      const auto shot = capture();
+      if (dump && shot && CompareWithDump(*shot, *dump, ref.steps[step - 1]).count > 0) return;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  static fs::path dumpPath(const ProgramRun& ref, std::size_t step) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04zu.png", step);
+    return ref.dir / "dump" / name;
+  }
+
+  // Waits until the window shows the step (and, when given, has that size); on
+  // failure leaves the last capture beside the dump for a look.
+  ::testing::AssertionResult shows(const ProgramRun& ref, std::size_t step, int w = 0, int h = 0) {
+    const auto dump = ReadImage(dumpPath(ref, step));
+    if (!dump) return ::testing::AssertionFailure() << "no dump for step " << step;
+    Mismatch last{1, "nothing captured"};
+    std::optional<Picture> shot;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!child_.running()) return ::testing::AssertionFailure() << "the program ended: " << err();
+      shot = capture();
+      if (shot && (w == 0 || (shot->w == w && shot->h == h))) {
+        last = CompareWithDump(*shot, *dump, ref.steps[step - 1]);
+        if (last.count == 0) return ::testing::AssertionSuccess();
+      } else if (shot) {
+        last = {1, "window is " + std::to_string(shot->w) + "x" + std::to_string(shot->h)};
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    if (shot) SavePpm(dir_ / ("window-" + std::to_string(step) + ".ppm"), *shot);
+    return ::testing::AssertionFailure()
+           << "step " << step << " (" << ref.steps[step - 1]["kind"] << "): " << last.count
+           << " pixels differ, first " << last.first << "; capture in " << dir_.string();
+  }
+
+ private:
+  const XServer& x_;
+  fs::path dir_;
+  Child child_;
+  std::string window_;
+  mutable std::chrono::steady_clock::time_point lastInput_;
+};
+
+// ---- Sound ----------------------------------------------------------------------------
+
+// What the disk driver wrote: mono 32-bit float samples at the device's rate.
+constexpr int kDeviceRate = 48000;
+
+std::vector<float> ReadSound(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+struct Stretch {
+  std::size_t begin, end;  // samples
+};
+
+// Stretches of sound, split at silences of a millisecond or more.
+std::vector<Stretch> SoundingRuns(const std::vector<float>& s) {
+  std::vector<Stretch> runs;
+  const std::size_t gap = kDeviceRate / 1000;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == 0.0f) continue;
+    std::size_t last = i;
+    for (std::size_t j = i; j < s.size() && j - last < gap; ++j)
+      if (s[j] != 0.0f) last = j;
+    runs.push_back({i, last + 1});
+    i = last;
+  }
+  return runs;
+}
+
+// A run cut into its notes by the rising zero crossings: each stretch of one tone,
+// low (the chime's 1202 Hz) or high (its 2038 Hz, or the beep's 2000 Hz).
+struct Note {
+  bool low;
+  double seconds;
+  double frequency;  // mean over the stretch
+};
+
+std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
+  std::vector<double> c;  // rising zero crossings, to a fraction of a sample
+  for (std::size_t k = run.begin + 1; k < run.end; ++k)
+    if (s[k - 1] < 0 && s[k] >= 0) c.push_back(k - 1 + -s[k - 1] / (s[k] - s[k - 1]));
+  // Whether the cycle ending at crossing k is one of the low note.
+  const auto low = [&c](std::size_t k) { return kDeviceRate / (c[k] - c[k - 1]) < 1600; };
+  std::vector<Note> notes;
+  const auto note = [&](std::size_t from, std::size_t to) {
+    const double seconds = (c[to] - c[from]) / kDeviceRate;
+    if (to > from)
+      notes.push_back({low(from + 1), seconds, static_cast<double>(to - from) / seconds});
+  };
+  std::size_t from = 0;
+  for (std::size_t k = 2; k < c.size(); ++k)
+    if (low(k) != low(from + 1)) {
+      note(from, k - 1);
+      from = k - 1;
+    }
+  if (c.size() > 1) note(from, c.size() - 1);
+  // Where two notes cross-fade a cycle or two may read as either: part of a neighbour.
+  std::vector<Note> merged;
+  for (const Note& n : notes) {
+    if (n.seconds < 0.005) continue;
+    if (!merged.empty() && merged.back().low == n.low) {
+      Note& m = merged.back();
+      const double cycles = m.frequency * m.seconds + n.frequency * n.seconds;
+      m.seconds += n.seconds;
+      m.frequency = cycles / m.seconds;
+    } else {
+      merged.push_back(n);
+    }
+  }
+  return merged;
+}
+
+// CPU time of a process (all its threads) in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string f;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(f);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveTools()) return;
+    ProgramSetup setup;
+    setup.args = {"--autoplay=0", "--passes=2"};
+    setup.args.insert(setup.args.end(), kCommon.begin(), kCommon.end());
+    reference_ = new ProgramRun(RunProgram(setup));
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    reference_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    ASSERT_EQ(reference_->status, 0) << reference_->err;
+    ASSERT_FALSE(reference_->steps.empty());
+    dir_ = fs::temp_directory_path() /
+           ("qz-window-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    x_.emplace(dir_);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+  }
+
+  // What a failed test leaves is kept for a look.
+  void TearDown() override {
+    x_.reset();
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Starts the presentation and waits for its window; skips when this build has none.
+  std::unique_ptr<Presentation> start(std::vector<std::string> extra = {},
+                                      std::optional<fs::path> sound = std::nullopt) {
+    auto p = std::make_unique<Presentation>(*x_, dir_, std::move(extra), sound);
+    if (!p->findWindow()) {
+      const auto status = p->child().wait(5s);
+      if (status == 1 && p->err().find("no window") != std::string::npos) return nullptr;
+      ADD_FAILURE() << "no window appeared; status " << status.value_or(-1) << ": " << p->err();
+      return nullptr;
+    }
+    if (!x_->windowManager()) p->focus();
+    return p;
+  }
+
+  static ProgramRun* reference_;
+  fs::path dir_;
+  std::optional<XServer> x_;
+};
+
+ProgramRun* RealWindow::reference_ = nullptr;
+
+// Two passes of the cycle as a presenter runs them: space keys and clicks on "Ready",
+// fullscreen there and back, a screenshot, "N o" and then "Yes" to the quit question;
+// and the sound that came out of the audio device meanwhile.
+TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
+  const fs::path sound = dir_ / "sound.raw";
+  auto p = start({}, sound);
+  if (!p) GTEST_SKIP() << "this build has no window";
+  const ProgramRun& ref = *reference_;
+  const int windowW = 1280, windowH = 800;  // --scale 2 by default
+  int quits = 0;
+  for (std::size_t step = 1; step <= ref.steps.size(); ++step) {
+    ASSERT_TRUE(p->shows(ref, step, windowW, windowH));
+    const std::string kind = ref.steps[step - 1]["kind"];
+    if (kind == "quit") {
+      ++quits;
+      // "N o" (x 152-167) the first time, "Yes" (x 120-135) the second.
+      if (quits == 1)
+        p->click(160, 392);
+      else
+        p->click(127, 392);
+      p->answered(ref, step);
+      continue;
+    }
+    switch (step) {
+      case 1: {
+        p->key("F12");
+        const fs::path shot = dir_ / "shots" / "qzpresent-0001.png";
+        for (int i = 0; i < 50 && !fs::exists(shot); ++i) std::this_thread::sleep_for(100ms);
+        const auto png = ReadImage(shot);
+        ASSERT_TRUE(png) << "F12 wrote no screenshot";
+        const auto dump = ReadImage(ref.dir / "dump" / "0001.png");
+        ASSERT_EQ(png->w, 640);
+        ASSERT_EQ(png->h, 400);
+        // The same picture as the dump: no pointer, only the clock differs.
+        nlohmann::json noPointer = ref.steps[0];
+        noPointer["pointer"]["visible"] = false;
+        EXPECT_EQ(CompareWithDump(*png, *dump, noPointer).count, 0);
+        p->key("space");
+        break;
+      }
+      case 2:
+        p->click(20, 392);  // on "Ready"
+        break;
+      case 3:
+      case 4:
+        if (!x_->windowManager()) {
+          std::cerr << "no window manager: fullscreen left untried\n";
+          p->key("space");
+          break;
+        }
+        // Alt+Enter there and back; F11 there and Esc back. The window moves under
+        // the host pointer, and with it the program's pointer: put it back.
+        p->key(step == 3 ? "alt+Return" : "F11");
+        ASSERT_TRUE(p->hasSize(kScreenW, kScreenH)) << "no fullscreen";
+        p->moveTo(7, 391);
+        ASSERT_TRUE(p->shows(ref, step, kScreenW, kScreenH)) << "in fullscreen";
+        p->key(step == 3 ? "alt+Return" : "Escape");
+        ASSERT_TRUE(p->hasSize(windowW, windowH)) << "still fullscreen";
+        p->moveTo(7, 391);
+        ASSERT_TRUE(p->shows(ref, step, windowW, windowH)) << "back in the window";
+        p->key("space");
+        break;
+      default:
+        p->key("space");
+    }
+    p->answered(ref, step);
+  }
+  EXPECT_EQ(quits, 2);
+  EXPECT_EQ(p->child().wait(10s), std::optional<int>(0)) << p->err();
+
+  // What the presenter heard: beeps and chimes that start and end without a click,
+  // every low chime note 0.2 s long, every lone beep 0.1 s.
+  const std::vector<float> samples = ReadSound(sound);
+  const std::vector<Stretch> runs = SoundingRuns(samples);
+  ASSERT_FALSE(runs.empty()) << "no sound";
+  int lowNotes = 0;
+  for (const Stretch& run : runs) {
+    const double at = static_cast<double>(run.begin) / kDeviceRate;
+    EXPECT_LT(std::abs(samples[run.begin]), 0.01) << "a click at " << at << " s";
+    EXPECT_LT(std::abs(samples[run.end - 1]), 0.01) << "a click at the end of " << at << " s";
+    const std::vector<Note> notes = Notes(samples, run);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const Note& n = notes[i];
+      if (n.low) {
+        ++lowNotes;
+        // The beep of a quick answer cuts the last note short: the later note sounds.
+        if (i + 1 < notes.size() && notes[i + 1].frequency < 2019) {
+          EXPECT_LT(n.seconds, 0.205) << "the chime at " << at << " s";
+        } else {
+          EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+        }
+      } else if (n.frequency > 2019 && i > 0 && i + 1 < notes.size()) {  // between two
+        EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+      }
+    }
+    if (notes.size() == 1 && !notes[0].low && notes[0].frequency < 2019) {
+      EXPECT_NEAR(static_cast<double>(run.end - run.begin) / kDeviceRate, 0.1, 0.005)
+          << "the beep at " << at << " s";
+    }
+  }
+  EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
+}
+
+// At a prompt the window sleeps: it redraws once a second for the clock and wakes
+// only for that and the prompt's polls. Then a presentation remote's PageDown
+// advances, and the close button ends the run with status 0.
+TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
+  auto p = start({"--clicker"});
+  if (!p) GTEST_SKIP() << "this build has no window";
+  ASSERT_TRUE(p->shows(*reference_, 1));
+  std::this_thread::sleep_for(1s);
+  constexpr double kSeconds = 6;
+  const double before = CpuSeconds(p->child().pid());
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  const double used = (CpuSeconds(p->child().pid()) - before) / kSeconds;
+  std::cerr << "idle at a prompt: " << used * 100 << "% of one core\n";
+  EXPECT_LE(used, 0.02);
+
+  p->key("Next");  // PageDown
+  ASSERT_TRUE(p->shows(*reference_, 2));
+  ASSERT_TRUE(p->close());
+  EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
+}
+
+}  // namespace
+}  // namespace qz::test
