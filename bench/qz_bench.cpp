@@ -10,7 +10,7 @@
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
 #include "platform/machine/composite.h"
-#include "frontends/headless/headless_host.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
@@ -34,7 +34,7 @@ platform::RunSettings Settings() {
 // A machine with the title's first item drawn, the font file loaded.
 struct TitleMachine {
   platform::Machine machine;
-  platform::HeadlessHost host;
+  platform::EmulatedHost host;
   platform::Runtime runtime{machine, host, Settings()};
   const std::string text = "\xEB\xA0" + Sjis("観光案内システム");
   TitleMachine() {
@@ -63,7 +63,7 @@ void HeadlessPass(benchmark::State& state, bool withDumps) {
   const auto dir = std::filesystem::temp_directory_path() / "qz-bench-dumps";
   for (auto _ : state) {
     platform::Machine machine;
-    platform::HeadlessHost host;
+    platform::EmulatedHost host;
     platform::Runtime runtime(machine, host, Settings());
     platform::AutoplaySource autoplay(0, 1);
     std::optional<platform::DumpWriter> dumps;

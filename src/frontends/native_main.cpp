@@ -11,7 +11,7 @@
 #include "frontends/common/host_options.h"
 #include "frontends/common/local_time.h"
 #include "frontends/export/export.h"
-#include "frontends/headless/headless_host.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/sources/option_sources.h"
@@ -43,7 +43,7 @@ RunSettings SettingsFrom(const HostOptions& options) {
 }
 
 std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options) {
-  if (options.headless) return std::make_unique<HeadlessHost>();
+  if (options.headless) return std::make_unique<EmulatedHost>();
 #if QZ_HAVE_WINDOW
   try {
     return std::make_unique<WindowHost>(machine, options);

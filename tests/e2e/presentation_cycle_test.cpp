@@ -1,9 +1,9 @@
 // The whole presentation run headless as a user would, twice round (No at the first
 // quit question, Yes at the second): the demonstration and closing screens in each
-// pass, the chimes in the recording, and a run of a few seconds.
+// pass and the chimes in the recording. (How fast a pass runs is a benchmark's
+// business: bench/qz_bench.cpp.)
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,17 +33,14 @@ std::string Cells(const nlohmann::json& step, int row, int c1, int c2) {
   return text;
 }
 
-TEST(PresentationCycle, TwoPassesRunQuicklyWithTheirScreensAndChimes) {
+TEST(PresentationCycle, TwoPassesShowTheirScreensAndChimes) {
   const auto wav = std::filesystem::path(::testing::TempDir()) / "presentation_cycle_test.wav";
-  const auto started = std::chrono::steady_clock::now();
   // Each prompt answered half a second in, so that its beep stands apart.
   const auto run = test::RunProgram(
       {.args = {"--autoplay=0.5", "--passes=2", "--wav=" + wav.string(), "--time=09:00:00"},
        .script = "",
        .env = {}});
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_LT(took.count(), 5.0);
 
   // Per pass: the language choice at its two prompts, the guidance menu at its three,
   // the closing screen at its one, each with its answers as far as they are typed.

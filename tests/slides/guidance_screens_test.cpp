@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/shared_values.h"
-#include "frontends/headless/headless_host.h"
+#include "frontends/common/emulated_host.h"
 #include "platform/runtime/host.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"

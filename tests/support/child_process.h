@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -45,45 +46,48 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A process started from the tests, stopped by its id when dropped (SIGTERM, then
+// SIGKILL when it does not end), its exit status and peak memory read when it ends.
 class Child {
  public:
+  Child() = default;
   // Starts `args` (the executable first; looked up in PATH when it has no slash) in
   // `dir`, standard input from /dev/null, output and errors to dir/stdout.txt and
   // dir/stderr.txt.
   Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
         const std::filesystem::path& dir)
       : dir_(dir) {
-    std::vector<std::string> argStrings(args), envStrings;
-    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const auto out = dir / "stdout.txt";
-    const auto err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
+    start(args, env, dir / "stdout.txt", dir / "stderr.txt", dir);
   }
-  ~Child() {
-    if (!status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  // Output and errors to the files named; `extraFd` of this process becomes the
+  // child's `extraAs` (a pipe the child writes into) when given.
+  Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+        const std::filesystem::path& out, const std::filesystem::path& err, int extraFd = -1,
+        int extraAs = -1) {
+    start(args, env, out, err, {}, extraFd, extraAs);
   }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
+  Child(Child&& o) noexcept
+      : dir_(std::move(o.dir_)),
+        pid_(std::exchange(o.pid_, -1)),
+        status_(o.status_),
+        killed_(o.killed_),
+        usage_(o.usage_) {}
+  Child& operator=(Child&& o) noexcept {
+    stop();
+    dir_ = std::move(o.dir_);
+    pid_ = std::exchange(o.pid_, -1);
+    status_ = o.status_;
+    killed_ = o.killed_;
+    usage_ = o.usage_;
+    return *this;
+  }
+  ~Child() { stop(); }
 
   pid_t pid() const { return pid_; }
   bool running() { return !poll(); }
-  void signal(int number) { ::kill(pid_, number); }
+  void signal(int number) {
+    if (pid_ > 0) ::kill(pid_, number);
+  }
 
   // The exit status (128 + signal when a signal ended it), or nothing while it runs
   // on after `timeout`.
@@ -104,17 +108,53 @@ class Child {
   std::string err() const { return ReadWholeFile(dir_ / "stderr.txt"); }
 
  private:
+  void start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             const std::filesystem::path& out, const std::filesystem::path& err,
+             const std::filesystem::path& dir, int extraFd = -1, int extraAs = -1) {
+    std::vector<std::string> argStrings(args), envStrings;
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraAs);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      pid_ = -1;
+      throw std::runtime_error("cannot start " + args[0]);
+    }
+  }
+
   bool poll() {
-    if (status_) return true;
+    if (pid_ < 0) return true;
     int wstatus = 0;
     if (::wait4(pid_, &wstatus, WNOHANG, &usage_) != pid_) return false;
     killed_ = !WIFEXITED(wstatus);
     status_ = killed_ ? 128 + WTERMSIG(wstatus) : WEXITSTATUS(wstatus);
+    pid_ = -1;
     return true;
   }
 
+  void stop() {
+    if (poll()) return;
+    ::kill(pid_, SIGTERM);
+    if (!wait(std::chrono::seconds(3))) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
   std::filesystem::path dir_;
-  pid_t pid_ = 0;
+  pid_t pid_ = -1;
   std::optional<int> status_;
   bool killed_ = false;
   rusage usage_{};

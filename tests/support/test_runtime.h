@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/headless/headless_host.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/sources/autoplay_source.h"
@@ -77,7 +77,7 @@ class TestRuntime {
 
  private:
   platform::Machine machine_;
-  platform::HeadlessHost host_;
+  platform::EmulatedHost host_;
   platform::Runtime runtime_;
   std::optional<platform::ScriptSource> script_;
   std::optional<platform::AutoplaySource> autoplay_;

@@ -13,7 +13,7 @@
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
 #include "frontends/observers/file_output.h"
-#include "frontends/headless/headless_host.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/sources/autoplay_source.h"
 #include "frontends/observers/png_writer.h"
@@ -145,7 +145,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   AutoplaySource autoplay(request.autoplay.value_or(0), request.passes.value_or(1));
   WavRecorder sound(dir / kSound);
   StepCollector collector(dir);
-  HeadlessHost host;
+  EmulatedHost host;
   int status = kStatusOk;
   {
     Runtime runtime(machine, host, std::move(settings));

@@ -95,7 +95,7 @@ TEST(PageQuery, HostOptionsThatSuitAPage) {
   EXPECT_FALSE(ReadPageQuery("?mute=0").host.mute);
 }
 
-TEST(PageQuery, TheHeadlessHostsOptionsAndStrangersAreLeftAlone) {
+TEST(PageQuery, TheEmulatedHostsOptionsAndStrangersAreLeftAlone) {
   // A page must not become a headless run or write files because of its address.
   const PageSettings page = ReadPageQuery("?headless&dump=/tmp&script=x&autoplay=0&fbclid=abc");
   EXPECT_TRUE(page.warnings.empty());

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "frontends/common/picture_layout.h"
+#include "support/child_process.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -65,69 +66,7 @@ Env ProcessEnv() {
   return env;
 }
 
-// Started with its output to files (or a pipe), ended by its id when dropped.
-class Child {
- public:
-  Child() = default;
-  Child(const std::vector<std::string>& args, const Env& env, const fs::path& out,
-        const fs::path& err, int extraFd = -1, int extraAs = -1) {
-    std::vector<std::string> a = args, e;
-    for (const auto& [k, v] : env) e.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : e) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraAs);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  Child(Child&& o) noexcept : pid_(std::exchange(o.pid_, -1)), status_(o.status_) {}
-  Child& operator=(Child&& o) noexcept {
-    stop();
-    pid_ = std::exchange(o.pid_, -1);
-    status_ = o.status_;
-    return *this;
-  }
-  ~Child() { stop(); }
 
-  pid_t pid() const { return pid_; }
-  bool running() {
-    if (pid_ < 0) return false;
-    int ws = 0;
-    if (waitpid(pid_, &ws, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    pid_ = -1;
-    return false;
-  }
-  // The exit status, or nullopt if it still runs after the timeout.
-  std::optional<int> wait(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (running()) {
-      if (std::chrono::steady_clock::now() > end) return std::nullopt;
-      std::this_thread::sleep_for(20ms);
-    }
-    return status_;
-  }
-
- private:
-  void stop() {
-    if (!running()) return;
-    kill(pid_, SIGTERM);
-    if (!wait(3s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
 
 // Runs a tool to its end and returns its standard output.
 std::string Output(const std::vector<std::string>& args, const Env& env, int* status = nullptr) {

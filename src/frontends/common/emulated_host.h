@@ -1,12 +1,13 @@
-// The headless front end: an emulated clock that moves only through the program's
-// waits, no window and no audio device.
+// The emulated timeline: a clock that moves only through the program's waits, with no
+// window and no audio device. The headless mode runs on it, and so do the export and
+// every run that is only computed.
 #pragma once
 
 #include "platform/runtime/host.h"
 
 namespace qz::platform {
 
-class HeadlessHost final : public Host {
+class EmulatedHost final : public Host {
  public:
   double now() const override { return now_; }
   void advance(double until, bool /*wakeOnInput*/) override {
