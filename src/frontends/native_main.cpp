@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "frontends/common/host_options.h"
 #include "frontends/common/local_time.h"
+#include "frontends/common/step_album.h"
 #include "frontends/export/export.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
@@ -60,10 +61,16 @@ std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options) {
 }
 
 int Run(const HostOptions& options) {
+  // The colour order is fixed once at start: NECCOLOR present, whatever its value.
+  const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
+  const RunSettings settings = SettingsFrom(options);
+  StepAlbum album(settings, order, !options.noMouse);
+  const auto passLength = [&album] { return album.passLength(); };
+
   OptionSources sources;
   if (options.script) {
     try {
-      sources.script.emplace(LoadScript(*options.script));
+      sources.script.emplace(LoadScript(*options.script), passLength);
     } catch (const ScriptError& e) {
       std::cerr << "qzpresent: " << options.script->string() << ": " << e.what() << '\n';
       return kStatusUsage;
@@ -78,21 +85,19 @@ int Run(const HostOptions& options) {
   // SIGTERM into a closed window (status 0).
   InstallSignalHandlers();
 
-  // The colour order is fixed once at start: NECCOLOR present, whatever its value.
-  const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
   Machine machine(order, !options.noMouse);
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
     ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
-    return RunExport(request, machine, SettingsFrom(options),
+    return RunExport(request, machine, settings,
                      sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);
   }
 
   const std::unique_ptr<Host> host = OpenHost(machine, options);
   if (!host) return kStatusFailure;
-  Runtime runtime(machine, *host, SettingsFrom(options));
+  Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
   std::optional<DumpWriter> dumps;
   std::optional<WavRecorder> wav;

@@ -108,6 +108,8 @@ nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
         {"y", machine.mouse.y()},
         {"visible", machine.mouse.pointerShown()}}},
       {"textColour", machine.text.colourCode()},
+      {"pass", info.pass},
+      {"passStep", info.passStep},
   };
 }
 

@@ -5,7 +5,7 @@
 namespace qz::platform {
 
 bool AutoplaySource::answered(const Runtime& runtime) const {
-  return !runtime.openPrompt() || answeredPrompt_ == runtime.promptSteps();
+  return !runtime.openPrompt() || answeredPrompt_ == runtime.shownPrompts();
 }
 
 void AutoplaySource::feed(Runtime& runtime, bool earlierHolding) {
@@ -15,7 +15,7 @@ void AutoplaySource::feed(Runtime& runtime, bool earlierHolding) {
   if (*runtime.openPrompt() == StepKind::Quit)
     key = passes_ && runtime.quitDialogs() >= *passes_ ? "Y" : "N";
   runtime.machine().keys.push(key);
-  answeredPrompt_ = runtime.promptSteps();
+  answeredPrompt_ = runtime.shownPrompts();
 }
 
 double AutoplaySource::nextDue(const Runtime& runtime, bool earlierHolding) const {

@@ -18,7 +18,10 @@ struct CommandSpec {
   std::string_view usage;
 };
 
-constexpr std::array<CommandSpec, 11> kCommands{{
+// Longer waits are a mistake, not a show: a day on the emulated clock.
+constexpr double kLongestWait = 86400;
+
+constexpr std::array<CommandSpec, 14> kCommands{{
     {"ready", ScriptOp::Ready, 0, "ready"},
     {"wait", ScriptOp::Wait, 1, "wait SECONDS"},
     {"key", ScriptOp::Key, 1, "key K"},
@@ -30,6 +33,9 @@ constexpr std::array<CommandSpec, 11> kCommands{{
     {"click", ScriptOp::Click, 2, "click X Y"},
     {"snap", ScriptOp::Snap, 0, "snap"},
     {"quit", ScriptOp::Quit, 0, "quit"},
+    {"forward", ScriptOp::Forward, 0, "forward"},
+    {"back", ScriptOp::Back, 0, "back"},
+    {"goto", ScriptOp::Goto, 1, "goto STEP"},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -79,9 +85,9 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
   switch (entry->op) {
     case ScriptOp::Wait: {
       const auto s = UnsignedDecimal(words[1]);
-      if (!s) {
-        throw ScriptError(lineNumber,
-                          "wait: expected a number of seconds >= 0, got " + Quoted(words[1]));
+      if (!s || *s > kLongestWait) {
+        throw ScriptError(lineNumber, "wait: expected a number of seconds 0-86400, got " +
+                                          Quoted(words[1]));
       }
       command.seconds = *s;
       break;
@@ -112,6 +118,14 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
       }
       command.x = *x;
       command.y = *y;
+      break;
+    }
+    case ScriptOp::Goto: {
+      const auto n = Integer(words[1]);
+      if (!n || *n < 1) {
+        throw ScriptError(lineNumber, "goto: expected a step number >= 1, got " + Quoted(words[1]));
+      }
+      command.step = *n;
       break;
     }
     default:

@@ -8,7 +8,22 @@
 
 namespace qz::platform {
 
-enum class ScriptOp { Ready, Wait, Key, Move, Press, Release, RPress, RRelease, Click, Snap, Quit };
+enum class ScriptOp {
+  Ready,
+  Wait,
+  Key,
+  Move,
+  Press,
+  Release,
+  RPress,
+  RRelease,
+  Click,
+  Snap,
+  Quit,
+  Forward,
+  Back,
+  Goto
+};
 
 struct ScriptCommand {
   ScriptOp op;
@@ -16,6 +31,7 @@ struct ScriptCommand {
   double seconds = 0;  // wait
   std::string key;     // key: the key as the key poll returns it (" ", "\r", "\x1b", "a")
   int x = 0, y = 0;    // move, click
+  int step = 0;        // goto
   bool operator==(const ScriptCommand&) const = default;
 };
 
@@ -31,7 +47,8 @@ class ScriptError : public std::runtime_error {
 
 // UTF-8 text; "#" starts a comment, blank lines are ignored. Commands: ready,
 // wait S, key K (a printable ASCII character, or space, enter, esc), move X Y,
-// press, release, rpress, rrelease, click X Y, snap, quit. Throws ScriptError.
+// press, release, rpress, rrelease, click X Y, snap, quit, forward, back, goto N.
+// Throws ScriptError.
 std::vector<ScriptCommand> ParseScript(std::string_view text);
 
 }  // namespace qz::platform

@@ -1,5 +1,6 @@
 #include "frontends/sources/script_source.h"
 
+#include "frontends/sources/navigation.h"
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
 
@@ -11,7 +12,7 @@ void ScriptSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
     const ScriptCommand& command = commands_[pos_];
     switch (command.op) {
       case ScriptOp::Ready:
-        if (readyMatched_ >= runtime.promptSteps()) return;
+        if (readyMatched_ >= runtime.shownPrompts()) return;
         ++readyMatched_;
         break;
       case ScriptOp::Wait:
@@ -56,6 +57,16 @@ void ScriptSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
       case ScriptOp::Quit:
         ++pos_;
         throw ProgramExit{kStatusOk};
+      case ScriptOp::Forward:
+      case ScriptOp::Back:
+      case ScriptOp::Goto: {
+        ++pos_;
+        const Move move = command.op == ScriptOp::Forward ? Move::Forward
+                          : command.op == ScriptOp::Back  ? Move::Back
+                                                          : Move::ToStep;
+        Navigate(runtime, {move, command.step}, passLength_());
+        continue;
+      }
     }
     ++pos_;
   }
@@ -66,7 +77,7 @@ double ScriptSource::nextDue(const Runtime& runtime, bool /*earlierHolding*/) co
   const ScriptCommand& command = commands_[pos_];
   switch (command.op) {
     case ScriptOp::Ready:
-      return readyMatched_ < runtime.promptSteps() ? runtime.now() : kNever;
+      return readyMatched_ < runtime.shownPrompts() ? runtime.now() : kNever;
     case ScriptOp::Wait:
       return waitEnd_.value_or(runtime.now() + command.seconds);
     default:

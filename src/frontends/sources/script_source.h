@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace qz::platform {
 
 class ScriptSource final : public InputSource {
  public:
-  explicit ScriptSource(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+  // passLength: the prompt steps of a pass, for goto (0 when not known).
+  explicit ScriptSource(std::vector<ScriptCommand> commands,
+                        std::function<int()> passLength = [] { return 0; })
+      : commands_(std::move(commands)), passLength_(std::move(passLength)) {}
 
   void feed(Runtime& runtime, bool earlierHolding) override;
   bool holds() const override { return pos_ < commands_.size(); }
@@ -21,6 +25,7 @@ class ScriptSource final : public InputSource {
 
  private:
   std::vector<ScriptCommand> commands_;
+  std::function<int()> passLength_;
   std::size_t pos_ = 0;
   std::optional<double> waitEnd_;
   std::optional<std::uint64_t> clickReads_;

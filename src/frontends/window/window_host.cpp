@@ -587,7 +587,7 @@ void WindowHost::playNote(const Note& note) {
   impl_->synth->play(note);
 }
 
-double WindowHost::soundEndsAt(double reckoned) {
+double WindowHost::soundEndsAt(double reckoned) const {
   if (impl_->audio == 0) return reckoned;
   std::lock_guard lock(impl_->audioMutex);
   const auto& synth = *impl_->synth;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine/version.h"
+
 namespace qz::platform {
 
 inline constexpr int kUserDefinedRow = 0x76;
@@ -31,7 +33,7 @@ class CharGenerator {
 
  private:
   std::array<Glyph, 256> userRow_{};  // by cell byte
-  std::uint64_t version_ = 0;
+  std::uint64_t version_ = FreshVersion();
 };
 
 }  // namespace qz::platform

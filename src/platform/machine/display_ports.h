@@ -45,6 +45,12 @@ class DisplayPorts {
   bool verticalLineMode() const { return verticalLine_; }
   std::uint16_t selectedCode() const;
 
+  // As at power-on.
+  void reset() {
+    codeLow_ = codeHigh_ = line_ = 0;
+    dotAccess_ = verticalLine_ = false;
+  }
+
   // Tests watch the port sequence through this; null means no trace.
   void setTrace(std::vector<PortAccess>* trace) { trace_ = trace; }
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/machine/version.h"
+
 namespace qz::platform {
 
 inline constexpr int kScreenWidth = 640;
@@ -30,7 +32,7 @@ class GraphicsPlane {
  private:
   void fillBox(int x1, int y1, int x2, int y2, std::uint8_t colour);
   std::vector<std::uint8_t> pixels_;
-  std::uint64_t version_ = 0;
+  std::uint64_t version_ = FreshVersion();
 };
 
 }  // namespace qz::platform

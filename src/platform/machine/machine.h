@@ -18,6 +18,18 @@ struct Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // As just switched on again, with the same colour order and mouse.
+  void reset() {
+    graphics = GraphicsPlane{};
+    palette = Palette(palette.order());
+    text = TextPlane{};
+    cg = CharGenerator{};
+    ports.reset();
+    keys = KeyBuffer{};
+    mouse = MouseDriver(mouse.installed());
+    beeper = Beeper{};
+  }
+
   GraphicsPlane graphics;
   Palette palette;
   TextPlane text;

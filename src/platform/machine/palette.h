@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine/version.h"
+
 namespace qz::platform {
 
 // Default: values read &H0RGB. Nec (NECCOLOR present): values read &H0GRB.
@@ -34,7 +36,7 @@ class Palette {
  private:
   std::array<int, 16> values_{};
   ColourOrder order_;
-  std::uint64_t version_ = 0;
+  std::uint64_t version_ = FreshVersion();
 };
 
 }  // namespace qz::platform

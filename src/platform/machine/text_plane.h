@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/machine/version.h"
+
 namespace qz::platform {
 
 inline constexpr int kTextRows = 25;
@@ -89,7 +91,7 @@ class TextPlane {
   int regionTop_ = 1;
   int regionBottom_ = kTextRows;
   Cursor cursor_;
-  std::uint64_t version_ = 0;
+  std::uint64_t version_ = FreshVersion();
 };
 
 }  // namespace qz::platform

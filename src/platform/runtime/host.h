@@ -19,7 +19,7 @@ class Host {
   // When, on the timeline, the notes played so far will have sounded: the next tone
   // waits for this. A front end with an audio device answers by the device's clock;
   // the program's own reckoning is the default.
-  virtual double soundEndsAt(double reckoned) { return reckoned; }
+  virtual double soundEndsAt(double reckoned) const { return reckoned; }
 };
 
 }  // namespace qz::platform

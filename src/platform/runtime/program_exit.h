@@ -8,6 +8,13 @@ struct ProgramExit {
   int status;
 };
 
+// A jump: the program starts again from a clean machine and runs, unseen and unheard
+// on an emulated clock, until its prompt step `promptStep` begins; real time goes on
+// from there.
+struct Restart {
+  int promptStep;
+};
+
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusFailure = 1;  // run-time error report, missing mouse driver
 inline constexpr int kStatusUsage = 2;    // malformed host option or script line

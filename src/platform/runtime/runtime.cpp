@@ -35,13 +35,14 @@ std::optional<std::string> ProcessEnvironment(std::string_view name) {
 }  // namespace
 
 Runtime::Runtime(Machine& machine, Host& host, RunSettings settings)
-    : machine_(machine), host_(host), settings_(std::move(settings)) {
+    : machine_(machine), host_(host), settings_(std::move(settings)), outer_(gCurrent) {
   if (!settings_.environment) settings_.environment = ProcessEnvironment;
   gCurrent = this;
 }
 
+// A run made while another waits at a yield point (a preview) hands the services back.
 Runtime::~Runtime() {
-  if (gCurrent == this) gCurrent = nullptr;
+  if (gCurrent == this) gCurrent = outer_;
 }
 
 Runtime& Runtime::current() {
@@ -58,33 +59,60 @@ void Runtime::tellObservers(F&& f) {
 
 int Runtime::run(const std::function<void()>& program) {
   int status = kStatusOk;
+  for (;;) {
+    try {
+      status = runProgram(program);
+      break;
+    } catch (const Restart& restart) {
+      startReplay(restart.promptStep);
+    }
+  }
+  return finish(status);
+}
+
+int Runtime::runProgram(const std::function<void()>& program) {
   try {
     program();
   } catch (const rt::RuntimeError& error) {
-    status = kStatusFailure;
+    int status = kStatusFailure;
     try {
       errorReport(error);
     } catch (const ProgramExit& exit) {
       if (exit.status != kStatusOk) status = exit.status;
     }
+    return status;
   } catch (const ProgramExit& exit) {
-    status = exit.status;
+    return exit.status;
   }
-  return finish(status);
+  return kStatusOk;
+}
+
+void Runtime::restartAt(int promptStep) { throw Restart{std::max(promptStep, 1)}; }
+
+void Runtime::startReplay(int promptStep) {
+  machine_.reset();
+  files_.clear();
+  segment_ = 0;
+  routines_.clear();
+  failedRoutine_ = {};
+  busyDeadline_ = 0;
+  stepCount_ = promptSteps_ = quitDialogs_ = 0;
+  openPrompt_.reset();
+  pass_ = 1;
+  passStep_ = 0;
+  afterQuit_ = false;
+  replay_ = Replay{promptStep};
 }
 
 int Runtime::finish(int status) {
   // Let the last note sound out before the outputs close and the window goes.
   try {
-    const double from = host_.now();
     const double end = machine_.beeper.busyUntil();
-    if (end > from) {
-      host_.advance(end, false);
-      tellObservers([&](Observer& o) { o.timePassed(from, host_.now(), machine_); });
-    }
+    if (end > now()) advanceHost(end, false);
   } catch (const ProgramExit&) {
   }
-  const double end = std::max(host_.now(), machine_.beeper.busyUntil());
+  replay_.reset();
+  const double end = std::max(now(), machine_.beeper.busyUntil());
   for (Observer* observer : observers_) {
     try {
       observer->runEnded(end, machine_);
@@ -97,6 +125,7 @@ int Runtime::finish(int status) {
 }
 
 void Runtime::feedSources() {
+  if (replay_) return answerAtOnce();
   bool holding = false;
   for (InputSource* source : sources_) {
     source->feed(*this, holding);
@@ -115,10 +144,27 @@ double Runtime::nextDue() const {
   return due;
 }
 
+void Runtime::answerAtOnce() {
+  if (!openPrompt_ || replay_->answeredPrompt == promptSteps_) return;
+  machine_.keys.push(*openPrompt_ == StepKind::Quit ? "N" : " ");
+  replay_->answeredPrompt = promptSteps_;
+}
+
+void Runtime::advanceHost(double until, bool wakeOnInput) {
+  if (replay_) {
+    replay_->time = std::max(replay_->time, until);
+    return;
+  }
+  const double from = host_.now();
+  host_.advance(until, wakeOnInput);
+  const double after = host_.now();
+  if (after > from) tellObservers([&](Observer& o) { o.timePassed(from, after, machine_); });
+}
+
 void Runtime::yieldPoint() {
   ThrowIfSignalled();
   feedSources();
-  host_.advance(host_.now(), false);
+  advanceHost(now(), false);
 }
 
 void Runtime::waitUntil(double until, bool wakeOnKey) {
@@ -126,11 +172,9 @@ void Runtime::waitUntil(double until, bool wakeOnKey) {
     ThrowIfSignalled();
     feedSources();
     if (wakeOnKey && !machine_.keys.empty()) return;
-    const double t = host_.now();
+    const double t = now();
     if (t >= until) return;
-    host_.advance(std::min(until, t + kPollSlice), wakeOnKey);
-    const double after = host_.now();
-    if (after > t) tellObservers([&](Observer& o) { o.timePassed(t, after, machine_); });
+    advanceHost(std::min(until, t + kPollSlice), wakeOnKey);
   }
 }
 
@@ -143,13 +187,14 @@ std::string Runtime::pollKey() {
 
 void Runtime::pollWait() {
   endIfStuck();
-  waitUntil(host_.now() + kPollSlice, true);
+  waitUntil(now() + kPollSlice, true);
 }
 
 // Only a source or the host's devices can answer a prompt; a headless run has no
 // devices, so a prompt that no source will ever reach would wait forever.
 void Runtime::endIfStuck() {
-  if (!settings_.endWhenStuck || !openPrompt_ || !machine_.keys.empty() || nextDue() != kNever)
+  if (!settings_.endWhenStuck || replay_ || !openPrompt_ || !machine_.keys.empty() ||
+      nextDue() != kNever)
     return;
   std::string why;
   for (const InputSource* source : sources_)
@@ -161,25 +206,26 @@ void Runtime::endIfStuck() {
 }
 
 void Runtime::busyWait(double seconds) {
-  busyDeadline_ = std::max(busyDeadline_, host_.now()) + seconds;
+  busyDeadline_ = std::max(busyDeadline_, now()) + seconds;
   waitUntil(busyDeadline_, false);
 }
 
 void Runtime::playNote(const Note& note) {
   machine_.beeper.play(note);
+  if (replay_) return;
   host_.playNote(note);
   tellObservers([&](Observer& o) { o.notePlayed(note); });
 }
 
 double Runtime::clock() const {
-  const double t = std::fmod(settings_.startClock + host_.now(), kSecondsPerDay);
+  const double t = std::fmod(settings_.startClock + now(), kSecondsPerDay);
   return std::floor(t * 100.0 + 1e-6) / 100.0;
 }
 
 std::string Runtime::date() const {
   using namespace std::chrono;
   const auto days =
-      static_cast<int>(std::floor((settings_.startClock + host_.now()) / kSecondsPerDay));
+      static_cast<int>(std::floor((settings_.startClock + now()) / kSecondsPerDay));
   const year_month_day start{year{settings_.startDate.year},
                              month{static_cast<unsigned>(settings_.startDate.month)},
                              day{static_cast<unsigned>(settings_.startDate.day)}};
@@ -191,14 +237,26 @@ std::string Runtime::date() const {
 }
 
 void Runtime::beginStep(StepKind kind) {
-  StepInfo info{++stepCount_, kind, clock(), {}};
-  for (const auto routine : routines_) info.routines.emplace_back(routine);
+  ++stepCount_;
   if (IsPrompt(kind)) {
     ++promptSteps_;
     if (kind == StepKind::Quit) ++quitDialogs_;
+    if (afterQuit_) {
+      ++pass_;
+      passStep_ = 0;
+      afterQuit_ = false;
+    }
+    ++passStep_;
+    afterQuit_ = kind == StepKind::Quit;
+    // The replay has reached its step: from here on the host's time, seen and heard.
+    if (replay_ && promptSteps_ >= replay_->target) replay_.reset();
     openPrompt_ = kind;
-    openPromptSince_ = host_.now();
+    openPromptSince_ = now();
   }
+  if (replay_) return;
+  StepInfo info{++shownSteps_, kind, clock(), {}, pass_, passStep_, promptSteps_};
+  if (IsPrompt(kind)) ++shownPrompts_;
+  for (const auto routine : routines_) info.routines.emplace_back(routine);
   try {
     tellObservers([&](Observer& o) { o.stepBegun(info, machine_); });
   } catch (const OutputError& e) {

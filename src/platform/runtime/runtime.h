@@ -50,8 +50,16 @@ class Runtime {
   void addObserver(Observer& observer) { observers_.push_back(&observer); }
 
   // Runs the program to its end: a run-time error goes through the error report.
-  // Every kind of end finishes the observers; returns the exit status.
+  // Every kind of end finishes the observers; returns the exit status. A Restart
+  // thrown at a yield point starts the program again, replayed to its prompt step.
   int run(const std::function<void()>& program);
+
+  // Throws Restart: at the next yield the program starts again from a clean machine
+  // and runs on an emulated clock, answering every prompt at once (No at the quit
+  // question), until its prompt step `promptStep` begins; then the host's time goes on.
+  // Nothing is shown, heard or told to sources and observers on the way.
+  [[noreturn]] void restartAt(int promptStep);
+  bool replaying() const { return replay_.has_value(); }
 
   Machine& machine() { return machine_; }
   const Machine& machine() const { return machine_; }
@@ -65,8 +73,12 @@ class Runtime {
   // A counting loop: consecutive ones keep one running deadline, so that time the
   // front end spends presenting does not stretch an animation.
   void busyWait(double seconds);
-  double now() const { return host_.now(); }
+  double now() const { return replay_ ? replay_->time : host_.now(); }
   void playNote(const Note& note);
+  // When the notes played so far will have sounded: the next tone waits for this.
+  double soundEndsAt(double reckoned) const {
+    return replay_ ? reckoned : host_.soundEndsAt(reckoned);
+  }
 
   // Clock and date on the timeline.
   double clock() const;
@@ -75,9 +87,17 @@ class Runtime {
   // Steps. A prompt step stays open until the prompt stops waiting.
   void beginStep(StepKind kind);
   void endStep();
-  int stepCount() const { return stepCount_; }
+  int stepCount() const { return stepCount_; }      // steps of this run of the program
   int promptSteps() const { return promptSteps_; }  // of kind pause, quit or error
   int quitDialogs() const { return quitDialogs_; }
+  // Steps told to the observers, and of those the prompts: they count on over jumps.
+  int shownSteps() const { return shownSteps_; }
+  int shownPrompts() const { return shownPrompts_; }
+  // The pass of the slide cycle and the place of the last prompt in it.
+  int pass() const { return pass_; }
+  int passStep() const { return passStep_; }
+  // The last prompt was the quit question: once it is answered, a new pass begins.
+  bool atPassEnd() const { return afterQuit_; }
   std::optional<StepKind> openPrompt() const { return openPrompt_; }
   double openPromptSince() const { return openPromptSince_; }
 
@@ -99,6 +119,10 @@ class Runtime {
 
  private:
   void feedSources();
+  void answerAtOnce();  // the replay's own answers
+  void advanceHost(double until, bool wakeOnInput);
+  int runProgram(const std::function<void()>& program);
+  void startReplay(int promptStep);
   double nextDue() const;
   void pollWait();     // after an empty key poll
   void endIfStuck();
@@ -118,6 +142,18 @@ class Runtime {
   std::optional<StepKind> openPrompt_;
   double openPromptSince_ = 0;
   double busyDeadline_ = 0;
+  int shownSteps_ = 0;
+  int shownPrompts_ = 0;
+  int pass_ = 1;
+  int passStep_ = 0;
+  bool afterQuit_ = false;
+  struct Replay {
+    int target;            // the prompt step at which it ends
+    double time = 0;       // its emulated clock
+    int answeredPrompt = 0;
+  };
+  std::optional<Replay> replay_;
+  Runtime* outer_;
   std::map<int, rt::SequentialInput> files_;
   int segment_ = 0;
   std::vector<std::string_view> routines_;

@@ -110,7 +110,7 @@ void Tone(double frequency, float ticks) {
   auto& rt = Rt();
   auto& beeper = rt.machine().beeper;
   if (beeper.toneBusyUntil() > rt.now()) {
-    rt.waitUntil(rt.host().soundEndsAt(beeper.toneBusyUntil()), false);
+    rt.waitUntil(rt.soundEndsAt(beeper.toneBusyUntil()), false);
   }
   const platform::Note note{rt.now(), ticks / platform::kTicksPerSecond, frequency};
   beeper.setToneBusyUntil(note.start + note.duration);

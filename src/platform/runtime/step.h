@@ -34,12 +34,15 @@ constexpr std::string_view StepKindName(StepKind kind) {
 constexpr bool IsPrompt(StepKind kind) { return kind != StepKind::Snap; }
 
 struct StepInfo {
-  int step = 0;  // 1, 2, ... from the start of the run
+  int step = 0;  // 1, 2, ... the steps shown since the start, jumps and all
   StepKind kind = StepKind::Pause;
   double clock = 0;  // the clock: seconds since midnight
   // The program's routines running at the step, outermost first ("Main",
   // "TitleSlide", "PausePrompt"): which slide the step belongs to.
   std::vector<std::string> routines;
+  int pass = 1;      // of the slide cycle: 1, 2, ...
+  int passStep = 0;  // the prompt's place in its pass, 1 ...; a snap has the last one's
+  int promptStep = 0;  // the prompt's place in the program's run; a snap has the last one's
 };
 
 }  // namespace qz::platform

@@ -1,0 +1,46 @@
+#include "frontends/common/step_album.h"
+
+#include "driver/driver.h"
+#include "driver/program_storage.h"
+#include "frontends/common/emulated_host.h"
+#include "frontends/common/step_names.h"
+#include "frontends/sources/autoplay_source.h"
+
+namespace qz::platform {
+
+const std::vector<AlbumStep>& StepAlbum::steps() {
+  if (steps_) return *steps_;
+  std::vector<AlbumStep> steps;
+  // The show may wait at a yield point in the middle of the program: its static
+  // storage is put back once the album is made.
+  const program::Storage shown = program::storage;
+  {
+    Machine machine(order_, mouseInstalled_);
+    EmulatedHost host;
+    RunSettings settings = settings_;
+    settings.endWhenStuck = false;
+    Runtime runtime(machine, host, settings);
+    AutoplaySource answers(0, 1);
+    StepCallback keep([&](const StepInfo& info, const Machine& m) {
+      Image picture = Compose(m, true);
+      std::string name = SlideName(info, picture);
+      steps.push_back({info, std::move(picture), std::move(name)});
+    });
+    runtime.addSource(answers);
+    runtime.addObserver(keep);
+    runtime.run(driver::Start);
+  }
+  program::storage = shown;
+  return steps_.emplace(std::move(steps));
+}
+
+int StepAlbum::passLength() {
+  int length = 0;
+  for (const AlbumStep& step : steps()) {
+    if (step.info.pass > 1) break;
+    if (IsPrompt(step.info.kind)) ++length;
+  }
+  return length;
+}
+
+}  // namespace qz::platform
