@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_plane.h"
+#include "platform/machine/text_plane.h"
 #include "support/run_program.h"
 
 namespace qz {
