@@ -30,16 +30,17 @@ add_custom_command(
   COMMENT "Drawing the icons from the emblem in MNT.DAT"
   VERBATIM)
 
-# Debian wants the manual and the changelog compressed, without a time stamp.
+# Debian wants the manual and the changelog compressed, without a time stamp. The
+# package is native (its own upstream), so its changelog is changelog.gz.
 find_program(QZ_GZIP gzip REQUIRED)
 set(QZ_MAN_GZ "${QZ_PACKAGE_OUT}/qzpresent.1.gz")
-set(QZ_CHANGELOG_GZ "${QZ_PACKAGE_OUT}/changelog.Debian.gz")
+set(QZ_CHANGELOG_GZ "${QZ_PACKAGE_OUT}/changelog.gz")
 add_custom_command(
   OUTPUT "${QZ_MAN_GZ}" "${QZ_CHANGELOG_GZ}"
   COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\" && \"$0\" -9nc \"$3\" > \"$4\"" "${QZ_GZIP}"
           "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_MAN_GZ}"
-          "${QZ_DATA_SOURCE}/changelog.Debian" "${QZ_CHANGELOG_GZ}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_DATA_SOURCE}/changelog.Debian"
+          "${QZ_DATA_SOURCE}/changelog" "${QZ_CHANGELOG_GZ}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_DATA_SOURCE}/changelog"
   COMMENT "Compressing the manual and the changelog"
   VERBATIM)
 add_custom_target(desktop_files ALL DEPENDS ${QZ_ICON_FILES} "${QZ_MAN_GZ}" "${QZ_CHANGELOG_GZ}")
@@ -80,12 +81,15 @@ plane, a mouse and the beeper; qzpresent runs it line for line over its own
 stand-in for that machine.
 
 It shows the presentation in a window (fullscreen, scaled with sharp pixels),
-loops it unattended as a kiosk, runs it headless on an emulated clock for tests,
-or exports every step's picture, the sound, a contact sheet and a handout PDF.")
+loops it unattended as a kiosk, runs it headless on an emulated clock for
+tests, or exports every step's picture, the sound, a contact sheet and a
+handout PDF.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_QZ_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/strip_package.cmake")
 include(CPack)

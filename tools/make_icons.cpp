@@ -51,8 +51,8 @@ std::map<int, Pattern> ReadFontFile(const fs::path& path) {
     Pattern p(kCell, std::vector<bool>(kCell));
     for (int half = 0; half < 2; ++half) {
       for (int row = 0; row < kCell; ++row) {
-        const int byte = std::stoi(hex.substr(static_cast<std::size_t>(2 * (half * kCell + row)), 2),
-                                   nullptr, 16);
+        const int byte = std::stoi(
+            hex.substr(static_cast<std::size_t>(2 * (half * kCell + row)), 2), nullptr, 16);
         for (int bit = 0; bit < 8; ++bit) p[row][half * 8 + bit] = (byte >> (7 - bit)) & 1;
       }
     }

@@ -43,7 +43,8 @@ std::string Named(const SplitPath& p) {
 // What follows "/W" on the command line (either case), up to the next blank.
 std::string DelayText(std::string_view commandLine) {
   for (std::size_t i = 0; i + 1 < commandLine.size(); ++i) {
-    if (commandLine[i] != '/' || std::toupper(static_cast<unsigned char>(commandLine[i + 1])) != 'W')
+    if (commandLine[i] != '/' ||
+        std::toupper(static_cast<unsigned char>(commandLine[i + 1])) != 'W')
       continue;
     std::size_t from = i + 2;
     while (from < commandLine.size() && commandLine[from] == ' ') ++from;
@@ -68,15 +69,15 @@ std::string ErrorReportLine(const ErrorCause& c, const HostOptions& options) {
       case 53:
         return head + Named(p) + " was not found in " + InFolder(p) + "; " + std::string(kSetDat);
       case 76:
-        return head + "the folder " + InFolder(p) + " (from DAT) does not exist or is not a folder; " +
-               std::string(kSetDat);
+        return head + "the folder " + InFolder(p) +
+               " (from DAT) does not exist or is not a folder; " + std::string(kSetDat);
       case 75:
         return head + Named(p) + " in " + InFolder(p) +
                " cannot be read: it is not a plain file, or it may not be read; " +
                std::string(kSetDat);
       case 64:
-        return head + "the path " + Shown(c.path) +
-               " is too long or not a valid file name; " + std::string(kSetDat);
+        return head + "the path " + Shown(c.path) + " is too long or not a valid file name; " +
+               std::string(kSetDat);
       case 57:
         return head + Named(p) + " in " + InFolder(p) + " could not be read (input/output error)";
       default:

@@ -192,8 +192,9 @@ TEST(Install, HelpVersionManualAndReadmeAgree) {
   for (const auto& key : keys) EXPECT_NE(manual.out.find(key), std::string::npos) << key;
   for (const char* item : {"/W", "DAT", "NECCOLOR", "EXIT STATUS", "KEYS"})
     EXPECT_NE(manual.out.find(item), std::string::npos) << item;
-  EXPECT_NE(Shell("gzip -dc " + Quote(page), here).out.find("\"qzpresent " + number[1].str() + "\""),
-            std::string::npos)
+  EXPECT_NE(
+      Shell("gzip -dc " + Quote(page), here).out.find("\"qzpresent " + number[1].str() + "\""),
+      std::string::npos)
       << "the manual's version";
 }
 

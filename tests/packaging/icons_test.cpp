@@ -3,6 +3,7 @@
 // the glyph has a dot, and none of that colour anywhere else.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/export/picture_checks.h"
 
@@ -137,10 +136,10 @@ TEST(Icons, TheScalableIconRendersToTheEmblem) {
   const fs::path png = scratch / "rendered.png";
   for (const int size : {16, 64, 96}) {
     SCOPED_TRACE(size);
-    const auto run = test::Shell("rsvg-convert -w " + std::to_string(size) + " -h " +
-                                     std::to_string(size) + " -o '" + png.string() + "' '" +
-                                     svg.string() + "'",
-                                 scratch);
+    const auto run =
+        test::Shell("rsvg-convert -w " + std::to_string(size) + " -h " + std::to_string(size) +
+                        " -o '" + png.string() + "' '" + svg.string() + "'",
+                    scratch);
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectEmblem(ReadRgba(png), size, bits);
   }

@@ -35,12 +35,9 @@ TEST(HostOptions, DashHIsHelpOnlyBeforeTheProgramsArguments) {
     const char* commandLine;
   };
   const Case cases[] = {
-      {{"-h"}, true, ""},
-      {{"-h", "/W5"}, true, "/W5"},
-      {{"--mute", "-h"}, true, ""},
-      {{"/W5", "-h"}, false, "/W5 -h"},
-      {{"--", "-h"}, false, "-h"},
-      {{"-help"}, false, "-help"},
+      {{"-h"}, true, ""},           {{"-h", "/W5"}, true, "/W5"},
+      {{"--mute", "-h"}, true, ""}, {{"/W5", "-h"}, false, "/W5 -h"},
+      {{"--", "-h"}, false, "-h"},  {{"-help"}, false, "-help"},
       {{"-H"}, false, "-H"},
   };
   for (const Case& c : cases) {
@@ -61,9 +58,8 @@ TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
     EXPECT_NE(at, std::string::npos);
   }
   EXPECT_EQ(WindowKeys().size(),
-            static_cast<std::size_t>(std::count(usage.begin() + static_cast<long>(keys) + 1,
-                                                usage.end(), '\n') -
-                                     1));
+            static_cast<std::size_t>(
+                std::count(usage.begin() + static_cast<long>(keys) + 1, usage.end(), '\n') - 1));
 }
 
 TEST(HostOptions, DoubleDashEndsHostOptions) {

@@ -182,8 +182,7 @@ int RunExport(const fs::path& dir, Machine& machine, RunSettings settings,
     return kStatusFailure;
   }
 
-  std::cout << "qzpresent: exported " << Steps(m) << " to "
-            << dir.string() << '\n';
+  std::cout << "qzpresent: exported " << Steps(m) << " to " << dir.string() << '\n';
   const auto line = [](const std::string& file, const std::string& what) {
     std::cout << "  " << file << std::string(file.size() < 30 ? 30 - file.size() : 1, ' ') << what
               << '\n';
