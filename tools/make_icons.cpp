@@ -86,7 +86,10 @@ std::vector<std::vector<Dot>> Classify(const Pattern& lit) {
 
 void WritePng(const fs::path& path, int size, const std::vector<std::vector<Dot>>& dots) {
   const int h = static_cast<int>(dots.size()), w = static_cast<int>(dots[0].size());
-  const int scale = std::max(1, size / std::max(w, h));
+  const int scale = size / std::max(w, h);
+  if (scale < 1)
+    throw std::runtime_error("an emblem of " + std::to_string(w) + " x " + std::to_string(h) +
+                             " dots does not fit an icon of " + std::to_string(size) + " pixels");
   const int x0 = (size - w * scale) / 2, y0 = (size - h * scale) / 2;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
   for (int y = 0; y < h * scale; ++y) {
