@@ -45,6 +45,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$unpacked" "$scratch"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 check_tree "$unpacked" "in the package"
+# The metainfo with the desktop entry and icons it names, as a software centre reads them.
+check "AppStream tree" appstreamcli validate-tree --no-net "$unpacked"
 check "the program is stripped" \
   sh -c "! readelf -S '$unpacked/usr/libexec/qzpresent/qzpresent' | grep -q -e '\.symtab' -e '\.debug'"
 
