@@ -216,6 +216,21 @@ TEST(Export, AFolderThatCannotBeMadeIsAnError) {
   EXPECT_NE(run.err.find("cannot export to input.txt/out"), std::string::npos) << run.err;
 }
 
+TEST(Export, ARunEndingInTheErrorReportIsOneStepWithItsSheet) {
+  // No DAT: the font file is not in the run's folder, so the report is the only step.
+  const auto run = RunProgram({.args = {"--export=out"}, .dump = false, .datFromAssets = false});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("exported 1 step to out\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("step-01.png                   the screen\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("steps"), std::string::npos) << run.out;
+  const Image sheet = ReadPicture(run.dir / "out" / "contact-sheet.png");
+  const platform::SheetLayout layout = platform::ContactSheetLayout(1);
+  ASSERT_EQ(sheet.width, layout.width);
+  EXPECT_TRUE(fs::exists(run.dir / "out" / "handout.pdf"));
+  EXPECT_FALSE(fs::exists(run.dir / "out" / "step-02.png"));
+}
+
 TEST(Autoplay, TwoPassesEndAtTheSecondQuitQuestionWithStatusZero) {
   const auto run = RunProgram({.args = With({"--autoplay=0", "--passes=2"})});
   EXPECT_EQ(run.status, 0) << run.err;

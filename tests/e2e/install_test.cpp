@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/host_options.h"
 #include "frontends/export/picture_checks.h"
 #include "support/run_program.h"
 
@@ -92,7 +93,7 @@ TEST(Install, PutsTheCommandItsFontFileAndTheManualUnderThePrefix) {
   EXPECT_NE(fs::status(command).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(ReadBytes(i.prefix / "share" / "qzpresent" / "MNT.DAT"),
             ReadBytes(fs::path(QZ_SOURCE_DIR) / "assets" / "MNT.DAT"));
-  EXPECT_TRUE(fs::exists(i.prefix / "share" / "man" / "man1" / "qzpresent.1"));
+  EXPECT_TRUE(fs::exists(i.prefix / "share" / "man" / "man1" / "qzpresent.1.gz"));
 }
 
 TEST(Install, RunsFromAnotherFolderWithDatUnset) {
@@ -163,17 +164,37 @@ TEST(Install, HelpVersionManualAndReadmeAgree) {
   for (const auto& option : options)
     EXPECT_NE(readme.find("`" + option), std::string::npos) << option << " in README.md";
 
-  // The manual page, as man shows it: every option, the program's /W, the variables.
+  // The window's keys, as the help lists them, in the README too.
+  std::vector<std::string> keys;
+  for (const auto& key : platform::WindowKeys()) {
+    std::string_view names = key.keys;
+    for (std::size_t comma; (comma = names.find(", ")) != std::string_view::npos;) {
+      keys.emplace_back(names.substr(0, comma));
+      names.remove_prefix(comma + 2);
+    }
+    keys.emplace_back(names);
+  }
+  for (const auto& key : keys) {
+    EXPECT_NE(help.out.find(key), std::string::npos) << key << " in --help";
+    EXPECT_NE(readme.find(key), std::string::npos) << key << " in README.md";
+  }
+
+  // The manual page, as man shows it: every option and key, the program's /W, the
+  // variables.
   if (!test::HaveTool("groff")) GTEST_SKIP() << "groff is not installed";
-  const fs::path page = i.prefix / "share" / "man" / "man1" / "qzpresent.1";
-  const auto manual = Shell("groff -man -Tutf8 -ww -P -c -P -b -P -u " + Quote(page), here);
+  const fs::path page = i.prefix / "share" / "man" / "man1" / "qzpresent.1.gz";
+  const auto manual =
+      Shell("gzip -dc " + Quote(page) + " | groff -man -Tutf8 -ww -P -c -P -b -P -u", here);
   ASSERT_EQ(manual.status, 0);
   EXPECT_EQ(manual.err, "") << "groff warnings";
   for (const auto& option : options)
     EXPECT_NE(manual.out.find(option), std::string::npos) << option;
-  for (const char* item : {"/W", "DAT", "NECCOLOR", "EXIT STATUS"})
+  for (const auto& key : keys) EXPECT_NE(manual.out.find(key), std::string::npos) << key;
+  for (const char* item : {"/W", "DAT", "NECCOLOR", "EXIT STATUS", "KEYS"})
     EXPECT_NE(manual.out.find(item), std::string::npos) << item;
-  EXPECT_NE(ReadBytes(page).find("\"qzpresent " + number[1].str() + "\""), std::string::npos)
+  EXPECT_NE(
+      Shell("gzip -dc " + Quote(page), here).out.find("\"qzpresent " + number[1].str() + "\""),
+      std::string::npos)
       << "the manual's version";
 }
 

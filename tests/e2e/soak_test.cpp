@@ -105,6 +105,7 @@ constexpr int kClockColumn = 76, kClockCells = 5, kPromptRow = 25;
 
 nlohmann::json WithoutClock(nlohmann::json step) {
   step.erase("step");
+  step.erase("pass");
   step.erase("clock");
   if (step["kind"] == "pause") {
     auto& text = step["text"][kPromptRow - 1];

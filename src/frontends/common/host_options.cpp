@@ -152,11 +152,29 @@ const std::vector<OptionRule>& Rules() {
 
 }  // namespace
 
+const std::vector<WindowKey>& WindowKeys() {
+  static const std::vector<WindowKey> keys{
+      {"space, click on Ready", "go on from the Ready prompt"},
+      {"Y, N", "at the quit question: end, or start again from the title"},
+      {"F11, Alt+Enter", "fullscreen on or off"},
+      {"Esc", "leave fullscreen (in a window, Esc goes to the program)"},
+      {"F12", "screenshot into the --shots folder"},
+      {"PageDown, Right", "with --clicker: as space"},
+  };
+  return keys;
+}
+
 HostOptions ParseHostOptions(std::span<const std::string_view> args) {
   HostOptions options;
   std::vector<std::string_view> program;
   bool hostEnded = false;
   for (const std::string_view arg : args) {
+    // The usual short help, while nothing yet has gone to the program (whose own
+    // arguments look like "/W 5").
+    if (!hostEnded && program.empty() && arg == "-h") {
+      options.help = true;
+      continue;
+    }
     if (hostEnded || !arg.starts_with("--")) {
       program.push_back(arg);
       continue;
@@ -203,6 +221,14 @@ std::string UsageText() {
   };
   for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
+  line("-h", "the same as --help");
+  text += "\nKeys in the window:\n";
+  std::size_t keyWidth = 0;
+  for (const auto& key : WindowKeys()) keyWidth = std::max(keyWidth, key.keys.size());
+  for (const auto& key : WindowKeys()) {
+    text += "  " + std::string(key.keys) + std::string(keyWidth - key.keys.size() + 2, ' ') +
+            std::string(key.action) + "\n";
+  }
   return text;
 }
 

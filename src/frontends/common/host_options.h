@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/civil_date.h"
 
@@ -49,9 +50,17 @@ class OptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws OptionError for a malformed or unknown option.
+// A key of the window, as the help and the manual list it.
+struct WindowKey {
+  std::string_view keys;
+  std::string_view action;
+};
+const std::vector<WindowKey>& WindowKeys();
+
+// Throws OptionError for a malformed or unknown option. "-h" before any program
+// argument is --help.
 HostOptions ParseHostOptions(std::span<const std::string_view> args);
-// One line per option.
+// One line per option, then the window's keys.
 std::string UsageText();
 
 }  // namespace qz::platform

@@ -16,6 +16,49 @@ constexpr double kFontSize = 13;
 
 void Ink(cairo_t* c, const double (&rgb)[3]) { cairo_set_source_rgb(c, rgb[0], rgb[1], rgb[2]); }
 
+double TextWidth(cairo_t* c, const std::string& text) {
+  cairo_text_extents_t e;
+  cairo_text_extents(c, text.c_str(), &e);
+  return e.x_advance;
+}
+
+// The heading on one line when it fits the sheet's width; otherwise on two, broken
+// at the blank that best balances them, and smaller until both fit. A sheet of one
+// or two steps is narrower than the usual heading.
+void DrawHeading(cairo_t* c, const std::string& heading, int sheetWidth) {
+  constexpr double kSize = kFontSize + 1, kSmallest = 7;
+  const double room = sheetWidth - 2 * SheetLayout::kGap;
+  cairo_set_font_size(c, kSize);
+  if (TextWidth(c, heading) <= room) {
+    cairo_move_to(c, SheetLayout::kGap, SheetLayout::kHeader - 4);
+    cairo_show_text(c, heading.c_str());
+    return;
+  }
+  std::string first = heading, second;
+  double widest = TextWidth(c, heading);
+  for (std::size_t at = heading.find(' '); at != std::string::npos;
+       at = heading.find(' ', at + 1)) {
+    const std::string a = heading.substr(0, at), b = heading.substr(at + 1);
+    const double w = std::max(TextWidth(c, a), TextWidth(c, b));
+    if (w < widest) {
+      widest = w;
+      first = a;
+      second = b;
+    }
+  }
+  // Two lines share the header and the gap above the first row of thumbnails.
+  double size = kFontSize;
+  for (; size > kSmallest; size -= 0.5) {
+    cairo_set_font_size(c, size);
+    if (std::max(TextWidth(c, first), TextWidth(c, second)) <= room) break;
+  }
+  const double lower = SheetLayout::kHeader + SheetLayout::kGap / 2.0 - 2;
+  cairo_move_to(c, SheetLayout::kGap, lower - size * 1.2);
+  cairo_show_text(c, first.c_str());
+  cairo_move_to(c, SheetLayout::kGap, lower);
+  cairo_show_text(c, second.c_str());
+}
+
 }  // namespace
 
 PixelRect SheetLayout::thumbnail(int index) const {
@@ -57,10 +100,8 @@ ContactSheet::ContactSheet(int steps, std::string_view heading)
   Ink(c, kGround);
   cairo_paint(c);
   cairo_select_font_face(c, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(c, kFontSize + 1);
   Ink(c, kNumberInk);
-  cairo_move_to(c, SheetLayout::kGap, SheetLayout::kHeader - 4);
-  cairo_show_text(c, std::string(heading).c_str());
+  DrawHeading(c, std::string(heading), layout_.width);
 }
 
 ContactSheet::~ContactSheet() = default;

@@ -103,11 +103,13 @@ std::string Duration(const fs::path& wav) {
   return text;
 }
 
+std::string Steps(int m) { return std::to_string(m) + (m == 1 ? " step" : " steps"); }
+
 // The pictures made into the contact sheet and the handout.
 void WriteOverviews(const fs::path& dir, const std::vector<ExportedStep>& steps) {
   const int m = static_cast<int>(steps.size());
   const std::string by = "qzpresent " QZ_VERSION;
-  ContactSheet sheet(m, "QZ presentation: " + std::to_string(m) + " steps, exported by " + by);
+  ContactSheet sheet(m, "QZ presentation: " + Steps(m) + ", exported by " + by);
   Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
   Progress progress;
   for (int i = 0; i < m; ++i) {
@@ -172,8 +174,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     return kStatusFailure;
   }
 
-  std::cout << "qzpresent: exported " << m << (m == 1 ? " step" : " steps") << " to "
-            << dir.string() << '\n';
+  std::cout << "qzpresent: exported " << Steps(m) << " to " << dir.string() << '\n';
   const auto line = [](const std::string& file, const std::string& what) {
     std::cout << "  " << file << std::string(file.size() < 30 ? 30 - file.size() : 1, ' ') << what
               << '\n';
@@ -181,8 +182,8 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   if (m > 0) {
     const std::string first = StepFileName(steps.front().info.step, m);
     const std::string last = StepFileName(steps.back().info.step, m);
-    line(m == 1 ? first : first + " ... " + last, "the screens");
-    line(std::string(kSheet), "all steps at a glance");
+    line(m == 1 ? first : first + " ... " + last, m == 1 ? "the screen" : "the screens");
+    line(std::string(kSheet), m == 1 ? "the step at a glance" : "all steps at a glance");
     line(std::string(kHandout), "one page per step");
   }
   line(std::string(kSound), "the beeper, " + Duration(dir / kSound));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +26,40 @@ TEST(HostOptions, ProgramArgumentsAreJoinedAroundHostOptions) {
   EXPECT_EQ(Parse({"/w", "--headless", "5"}).commandLine, "/w 5");
   // An argument's own blanks stay; only the joins are single blanks.
   EXPECT_EQ(Parse({"a  b", "c"}).commandLine, "a  b c");
-  EXPECT_EQ(Parse({"-h", "/W5"}).commandLine, "-h /W5");
+}
+
+TEST(HostOptions, DashHIsHelpOnlyBeforeTheProgramsArguments) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool help;
+    const char* commandLine;
+  };
+  const Case cases[] = {
+      {{"-h"}, true, ""},           {{"-h", "/W5"}, true, "/W5"},
+      {{"--mute", "-h"}, true, ""}, {{"/W5", "-h"}, false, "/W5 -h"},
+      {{"--", "-h"}, false, "-h"},  {{"-help"}, false, "-help"},
+      {{"-H"}, false, "-H"},
+  };
+  for (const Case& c : cases) {
+    const HostOptions o = Parse(c.args);
+    EXPECT_EQ(o.help, c.help) << c.commandLine;
+    EXPECT_EQ(o.commandLine, c.commandLine);
+  }
+}
+
+TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
+  const std::string usage = UsageText();
+  const auto keys = usage.find("\nKeys in the window:\n");
+  ASSERT_NE(keys, std::string::npos) << usage;
+  EXPECT_LT(usage.find("--version"), keys);
+  for (const char* key : {"F11, Alt+Enter", "Esc", "F12", "space", "Y, N"}) {
+    SCOPED_TRACE(key);
+    const auto at = usage.find(std::string("\n  ") + key, keys);
+    EXPECT_NE(at, std::string::npos);
+  }
+  EXPECT_EQ(WindowKeys().size(),
+            static_cast<std::size_t>(
+                std::count(usage.begin() + static_cast<long>(keys) + 1, usage.end(), '\n') - 1));
 }
 
 TEST(HostOptions, DoubleDashEndsHostOptions) {

@@ -98,6 +98,30 @@ TEST(ContactSheet, ShowsEachPictureInItsCellWithALabel) {
   }
 }
 
+TEST(ContactSheet, TheHeadingFitsTheSheetWhateverItsWidth) {
+  // The export's heading, longer than a sheet of one or two steps is wide.
+  const std::string heading = "QZ presentation: 1 step, exported by qzpresent 0.1.0";
+  for (const int steps : {1, 2, 29}) {
+    SCOPED_TRACE(steps);
+    ContactSheet sheet(steps, heading);
+    const Image image = sheet.image();
+    const Rgb ground = image.at(1, 1);
+    const int top = sheet.layout().thumbnail(0).y - 1;  // the frame's line
+    int left = image.width, right = -1, inked = 0;
+    for (int y = 0; y < top; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (image.at(x, y) == ground) continue;
+        ++inked;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_GT(inked, 300) << "the heading is drawn";
+    EXPECT_GE(left, SheetLayout::kGap / 2);
+    EXPECT_LT(right, image.width - SheetLayout::kGap / 2) << "cut off at the right edge";
+  }
+}
+
 TEST(ContactSheet, ThinLinesSurviveTheDownscaling) {
   // One-dot lines, as the diagrams and the prompt's letters have them, fade but stay,
   // wherever they fall between the thumbnail's dots.

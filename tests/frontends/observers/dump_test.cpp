@@ -60,7 +60,9 @@ TEST_F(Dump, StepAndMachineState) {
   EXPECT_EQ(j["cursor"], (json{{"row", 4}, {"column", 7}, {"visible", true}}));
   EXPECT_EQ(j["pointer"], (json{{"x", 100}, {"y", 200}, {"visible", true}}));
   EXPECT_EQ(j["textColour"], 15);
-  EXPECT_EQ(j.size(), 12u) << "no fields beyond the agreed ones";
+  EXPECT_EQ(j["pass"], 1);
+  EXPECT_EQ(j["passStep"], 0);
+  EXPECT_EQ(j.size(), 14u) << "no fields beyond the agreed ones";
 
   Machine nec(ColourOrder::Nec, true);
   const json n = DumpJson(nec, info);

@@ -1,0 +1,30 @@
+// The host's own line in English on standard error when the program ends in its
+// error report or for want of a mouse driver: what went wrong in plain words and,
+// where it helps, what to do. The program's screen stays as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frontends/common/host_options.h"
+#include "platform/runtime/runtime_error.h"
+
+namespace qz::platform {
+
+// What a run-time error carries, as the report shows it.
+struct ErrorCause {
+  int number = 0;
+  std::string_view where;    // the service that failed ("OPEN", "/W", "INPUT #")
+  std::string_view path;     // for file errors, the path tried
+  std::string_view routine;  // the program's routine, when known ("LoadFontFile")
+};
+
+// One line, "qzpresent: ..." without the line end.
+std::string ErrorReportLine(const ErrorCause& cause, const HostOptions& options);
+std::string ErrorReportLine(const rt::RuntimeError& error, std::string_view routine,
+                            const HostOptions& options);
+
+// The start-up's end when the mouse driver reports none.
+std::string NoMouseDriverLine(const HostOptions& options);
+
+}  // namespace qz::platform
