@@ -9,6 +9,7 @@
 
 #include "driver/driver.h"
 #include "frontends/common/host_options.h"
+#include "frontends/common/host_messages.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_album.h"
 #include "frontends/export/export.h"
@@ -99,11 +100,16 @@ int Run(const HostOptions& options) {
   if (!host) return kStatusFailure;
   Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
+  HostMessages messages(options);
+  runtime.addObserver(messages);
   std::optional<DumpWriter> dumps;
   std::optional<WavRecorder> wav;
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
   if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
-  return runtime.run(qz::driver::Start);
+  const int status = runtime.run(qz::driver::Start);
+  // Without a mouse driver the program can only have ended with its message.
+  if (!machine.mouse.installed()) std::cerr << NoMouseDriverLine(options) << '\n';
+  return status;
 }
 
 }  // namespace

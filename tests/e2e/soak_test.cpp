@@ -137,7 +137,10 @@ int RunWatched(test::Child& child, const fs::path& dumps, int keep, Watch& watch
     const long rss = StatusKiB(child.pid(), "VmRSS");
     const long hwm = StatusKiB(child.pid(), "VmHWM");
     const long files = OpenFiles(child.pid());
-    if (rss > 0) {
+    // Memory is compared from the end of the first pass on: before that the process is
+    // still loading, and more so on a busy machine.
+    const bool firstPassDone = fs::exists(dumps / DumpName(keep, ".json"));
+    if (rss > 0 && (firstPassDone || watch.firstRss >= 0)) {
       if (watch.firstRss < 0) watch.firstRss = rss;
       watch.lastRss = rss;
       watch.peakHwm = std::max(watch.peakHwm, hwm);

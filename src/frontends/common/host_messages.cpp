@@ -1,6 +1,7 @@
 #include "frontends/common/host_messages.h"
 
 #include <cctype>
+#include <iostream>
 
 namespace qz::platform {
 namespace {
@@ -114,6 +115,10 @@ std::string NoMouseDriverLine(const HostOptions& options) {
     return "qzpresent: no mouse driver, because of --no-mouse; the presentation needs one: run "
            "without --no-mouse";
   return "qzpresent: the presentation found no mouse driver and ended";
+}
+
+void HostMessages::errorReported(const rt::RuntimeError& error, std::string_view routine) {
+  std::cerr << ErrorReportLine(error, routine, options_) << '\n';
 }
 
 }  // namespace qz::platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontends/common/host_options.h"
+#include "platform/runtime/observer.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace qz::platform {
@@ -26,5 +27,15 @@ std::string ErrorReportLine(const rt::RuntimeError& error, std::string_view rout
 
 // The start-up's end when the mouse driver reports none.
 std::string NoMouseDriverLine(const HostOptions& options);
+
+// Says the error report's cause in English on standard error, beside the report.
+class HostMessages final : public Observer {
+ public:
+  explicit HostMessages(const HostOptions& options) : options_(options) {}
+  void errorReported(const rt::RuntimeError& error, std::string_view routine) override;
+
+ private:
+  const HostOptions& options_;
+};
 
 }  // namespace qz::platform

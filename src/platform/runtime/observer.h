@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/machine/beeper.h"
+#include "platform/runtime/runtime_error.h"
 #include "platform/runtime/step.h"
 
 namespace qz::platform {
@@ -24,6 +26,9 @@ class Observer {
   virtual void notePlayed(const Note& /*note*/) {}
   // The screen stood as it stands now from `from` to `until` on the timeline.
   virtual void timePassed(double /*from*/, double /*until*/, const Machine& /*machine*/) {}
+  // The run-time error report is on the screen and waits for its key; `routine` is
+  // the program's routine the error passed through, or "".
+  virtual void errorReported(const rt::RuntimeError& /*error*/, std::string_view /*routine*/) {}
   // At every end of the run, once the last note has sounded: finish what is written.
   // Throws OutputError when that fails.
   virtual void runEnded(double /*end*/, const Machine& /*machine*/) {}

@@ -333,6 +333,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
             << location << '\n'
             << "何かキーを押してください" << std::endl;
   machine_.keys.clear();
+  if (!replay_) tellObservers([&](Observer& o) { o.errorReported(error, failedRoutine_); });
   beginStep(StepKind::Error);
   while (pollKey().empty()) {
   }
