@@ -240,6 +240,7 @@ class NoteWatchingHost final : public platform::Host {
  public:
   explicit NoteWatchingHost(const platform::Machine& machine) : machine_(machine) {}
   double now() const override { return now_; }
+  bool emulated() const override { return true; }
   void advance(double until, bool) override { now_ = std::max(now_, until); }
   void playNote(const platform::Note& note) override {
     if (note.frequency == kChimeHigh) atChimes.push_back(machine_.text);

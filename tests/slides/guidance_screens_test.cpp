@@ -293,6 +293,7 @@ class RecordingHost final : public platform::Host {
 
   explicit RecordingHost(platform::Machine& machine) : machine_(machine) {}
   double now() const override { return now_; }
+  bool emulated() const override { return true; }
   void advance(double until, bool /*wakeOnInput*/) override {
     if (until <= now_) return;
     stretches.push_back({now_, until, machine_.text.cursor(), machine_.text});

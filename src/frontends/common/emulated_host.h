@@ -10,6 +10,7 @@ namespace qz::platform {
 class EmulatedHost final : public Host {
  public:
   double now() const override { return now_; }
+  bool emulated() const override { return true; }
   void advance(double until, bool /*wakeOnInput*/) override {
     if (until > now_) now_ = until;
   }

@@ -132,8 +132,9 @@ const std::vector<OptionRule>& Rules() {
       {"autoplay", "S",
        "at every prompt advance by itself after S seconds (No to the quit question)",
        [](O& o, V n, V v) {
+         // A prompt held for more than a day is a mistake, not a show.
          const auto s = UnsignedDecimal(v);
-         if (!s) Fail(n, "expected a number of seconds >= 0, got " + Quoted(v));
+         if (!s || *s > 86400) Fail(n, "expected a number of seconds 0-86400, got " + Quoted(v));
          o.autoplay = *s;
        }},
       {"passes", "N", "with --autoplay, answer Yes at the N-th quit question",

@@ -128,7 +128,7 @@ struct WindowHost::Impl {
   void draw();
   void setFullscreen(bool on);
   void screenshot();
-  void sleepUntil(double wake, bool exact);
+  bool sleepUntil(double wake, bool exact);  // true when a key or a button came
   void close();
   PictureLayout layout() const;
   void outputScale(double& sx, double& sy) const;
@@ -336,23 +336,24 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     if (presentNeeded && visible()) wake = std::min(wake, presentAt);
     wake = std::min(wake, screen.nextBlinkChange(t));
     wake = std::min(wake, buttons.nextRelease());
-    sleepUntil(wake, !wakeOnInput);
+    input = sleepUntil(wake, !wakeOnInput) || input;
   }
 }
 
 // Woken by any event, which is handled here; the caller looks again. A wait that
 // input may end anyway can overshoot by a millisecond; a timed one is kept exact.
-void WindowHost::Impl::sleepUntil(double wake, bool exact) {
+bool WindowHost::Impl::sleepUntil(double wake, bool exact) {
   const double remaining = wake - now();
-  if (remaining <= 0) return;
+  if (remaining <= 0) return false;
   const double ms = remaining * 1000.0;
   if (!exact || ms >= 1.0) {
     SDL_Event e;
     const int timeout = static_cast<int>(exact ? std::floor(ms) : std::ceil(ms));
-    if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(e);
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) return handle(e);
   } else {
     std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
   }
+  return false;
 }
 
 bool WindowHost::Impl::pumpEvents() {

@@ -120,6 +120,7 @@ void MouseDriver::hostButton(bool left, bool down) {
   bool& state = left ? left_ : right_;
   if (state == down) return;
   state = down;
+  ++buttonChanges_;
   const std::size_t b = left ? 0 : 1;
   auto& count = down ? pressCount_[b] : releaseCount_[b];
   auto& at = down ? pressAt_[b] : releaseAt_[b];

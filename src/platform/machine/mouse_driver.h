@@ -37,6 +37,8 @@ class MouseDriver {
   bool pointerShown() const { return shown_; }
   // Counts function 3 calls: a scripted click holds until the program has looked.
   std::uint64_t stateReads() const { return stateReads_; }
+  // Presses and releases from the host: a program waiting for input looks again.
+  std::uint64_t buttonChanges() const { return buttonChanges_; }
   // Calls of any function, installed or not.
   std::uint64_t calls() const { return calls_; }
   // Set when the program moved the pointer (function 4), for the window to follow.
@@ -62,6 +64,7 @@ class MouseDriver {
   std::array<std::array<int, 2>, 2> releaseAt_{};  // x, y of the last release
   std::uint64_t stateReads_ = 0;
   std::uint64_t calls_ = 0;
+  std::uint64_t buttonChanges_ = 0;
 };
 
 }  // namespace qz::platform

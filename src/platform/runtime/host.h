@@ -10,6 +10,9 @@ class Host {
   virtual ~Host() = default;
   // Seconds on this front end's timeline since the program started.
   virtual double now() const = 0;
+  // An emulated timeline moves only through advance, to exactly `until`; a real one
+  // runs on by itself.
+  virtual bool emulated() const { return false; }
   // Lets time pass until `until` on the timeline, carrying the host's input into the
   // machine and presenting the screen if it changed. With wakeOnInput it may return
   // earlier when input arrived. Throws ProgramExit when the host ends the run.

@@ -96,6 +96,7 @@ void Runtime::startReplay(int promptStep) {
   routines_.clear();
   failedRoutine_ = {};
   busyDeadline_ = 0;
+  busyEnded_ = -1;
   stepCount_ = promptSteps_ = quitDialogs_ = 0;
   openPrompt_.reset();
   pass_ = 1;
@@ -167,14 +168,21 @@ void Runtime::yieldPoint() {
   advanceHost(now(), false);
 }
 
-void Runtime::waitUntil(double until, bool wakeOnKey) {
+void Runtime::waitUntil(double until, bool wakeOnKey, bool wakeOnButtons) {
+  const std::uint64_t buttons = machine_.mouse.buttonChanges();
   for (;;) {
     ThrowIfSignalled();
     feedSources();
     if (wakeOnKey && !machine_.keys.empty()) return;
+    // The emulated timeline waits out its slice, as it always has.
+    if (wakeOnButtons && !emulated() && machine_.mouse.buttonChanges() != buttons) return;
     const double t = now();
     if (t >= until) return;
-    advanceHost(std::min(until, t + kPollSlice), wakeOnKey);
+    double next = std::min(until, t + kPollSlice);
+    // A real timeline sleeps until something is due; the emulated one keeps its
+    // slices, which cost little and keep its moments what they have always been.
+    if (!emulated()) next = std::min(until, std::max(nextDue(), next));
+    advanceHost(next, wakeOnKey);
   }
 }
 
@@ -185,9 +193,39 @@ std::string Runtime::pollKey() {
   return key;
 }
 
+// An empty poll at a prompt waits for the next moment at which the program could see
+// something change: a source's input, or the next second of the clock it shows.
+// Nothing the program sees in between differs from polling every slice: on the
+// emulated timeline the wait ends two slices early and on the slices' own sums, so
+// that every moment stays as it was.
 void Runtime::pollWait() {
   endIfStuck();
-  waitUntil(now() + kPollSlice, true);
+  const double t = now();
+  double until = t + kPollSlice;
+  // Until its step has begun, a prompt polls as always.
+  const double quiet = openPrompt_ ? std::min(nextDue(), nextClockChange(t)) : until;
+  if (!emulated()) {
+    until = std::max(until, quiet);
+  } else {
+    for (double next = until + kPollSlice; next <= quiet - 2 * kPollSlice; next += kPollSlice)
+      until = next;
+  }
+  waitUntil(until, true, true);
+}
+
+// When the clock's reading next passes a whole or a half second (whichever rounding
+// the program gives it), counting a reading just past one as still at it.
+double Runtime::nextClockChange(double t) const {
+  constexpr double kJustPast = 0.02;
+  const double c = settings_.startClock + t;
+  const double next = (std::floor((c - kJustPast) * 2) + 1) / 2;
+  // A real timeline wakes once a second, just after the half, where the prompts' clock
+  // turns; the emulated one stops at every half.
+  if (!emulated()) {
+    const double half = std::floor(c) + 0.5 + kJustPast;
+    return t + ((half > c ? half : half + 1) - c);
+  }
+  return t + (next - c);
 }
 
 // Only a source or the host's devices can answer a prompt; a headless run has no
@@ -206,8 +244,16 @@ void Runtime::endIfStuck() {
 }
 
 void Runtime::busyWait(double seconds) {
-  busyDeadline_ = std::max(busyDeadline_, now()) + seconds;
+  // On a real timeline consecutive waits catch up on each other's oversleeping, so
+  // that an animation takes the time its waits add up to; one that follows other
+  // waits, or comes much later, starts afresh. The emulated timeline is never late.
+  constexpr double kOnlyComputed = 0.01;
+  constexpr double kCatchUp = 0.25;
+  const double t = now();
+  const bool chained = !emulated() && t - busyEnded_ < kOnlyComputed && t - busyDeadline_ < kCatchUp;
+  busyDeadline_ = (chained ? busyDeadline_ : std::max(busyDeadline_, t)) + seconds;
   waitUntil(busyDeadline_, false);
+  busyEnded_ = now();
 }
 
 void Runtime::playNote(const Note& note) {

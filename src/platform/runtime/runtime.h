@@ -68,7 +68,9 @@ class Runtime {
 
   // Yield points.
   void yieldPoint();                             // no time passes
-  void waitUntil(double until, bool wakeOnKey);  // time passes on the timeline
+  // Time passes on the timeline; a key ends it early when wakeOnKey, and so does a
+  // button on a real timeline when wakeOnButtons (a prompt polls both).
+  void waitUntil(double until, bool wakeOnKey, bool wakeOnButtons = false);
   std::string pollKey();                         // the key poll: "" or the key
   // A counting loop: consecutive ones keep one running deadline, so that time the
   // front end spends presenting does not stretch an animation.
@@ -125,6 +127,8 @@ class Runtime {
   void startReplay(int promptStep);
   double nextDue() const;
   void pollWait();     // after an empty key poll
+  bool emulated() const { return replay_ || host_.emulated(); }
+  double nextClockChange(double t) const;
   void endIfStuck();
   void errorReport(const rt::RuntimeError& error);
   int finish(int status);
@@ -142,6 +146,7 @@ class Runtime {
   std::optional<StepKind> openPrompt_;
   double openPromptSince_ = 0;
   double busyDeadline_ = 0;
+  double busyEnded_ = -1;
   int shownSteps_ = 0;
   int shownPrompts_ = 0;
   int pass_ = 1;

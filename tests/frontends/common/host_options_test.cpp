@@ -157,6 +157,8 @@ TEST(HostOptions, MalformedOptionsNameTheOption) {
       {"--autoplay=1e3", "--autoplay"},
       {"--autoplay=inf", "--autoplay"},
       {"--autoplay=nan", "--autoplay"},
+      {"--autoplay=1000000000000", "0-86400"},
+      {"--autoplay=86400.5", "0-86400"},
       {"--autoplay=1.2.3", "--autoplay"},
       {"--autoplay=.", "--autoplay"},
       {"--autoplay", "--autoplay"},
