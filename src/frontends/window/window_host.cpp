@@ -112,6 +112,7 @@ struct WindowHost::Impl {
 
   void open();
   void openAudio();
+  void restAudio();
   double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
   void advance(double until, bool wakeOnInput);
@@ -164,6 +165,8 @@ struct WindowHost::Impl {
   std::uint64_t composes = 0, presents = 0;
 
   SDL_AudioDeviceID audio = 0;
+  bool audioTried = false;
+  bool audioPaused = false;
   int audioBuffer = 0;  // samples the device renders at a time
   std::mutex audioMutex;
   std::optional<BeeperSynth> synth;
@@ -243,8 +246,7 @@ void WindowHost::Impl::open() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
-
-  openAudio();
+  // Audio opens after the first picture (present): its probing can take a while.
 }
 
 void WindowHost::Impl::openAudio() {
@@ -252,7 +254,11 @@ void WindowHost::Impl::openAudio() {
   const auto silent = [](const std::string& why) {
     std::cerr << "qzpresent: no sound: " << why << '\n';
   };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    silent(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
   want.format = AUDIO_F32SYS;
@@ -272,7 +278,13 @@ void WindowHost::Impl::openAudio() {
   SDL_AudioSpec have{};
   audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (audio == 0) return silent(SDL_GetError());
+  if (audio == 0) {
+    // Nothing of the audio side may stay behind: its hotplug thread would keep
+    // waking to look for a device.
+    silent(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   {
     std::lock_guard lock(audioMutex);
     // A new sequence of notes begins a buffer and 20 ms ahead of the device: room for
@@ -280,7 +292,20 @@ void WindowHost::Impl::openAudio() {
     synth.emplace(have.freq, options.volume, have.samples + have.freq / 50);
     audioBuffer = have.samples;
   }
-  SDL_PauseAudioDevice(audio, 0);
+  // Paused until the first note: a device between notes rests (restAudio).
+  audioPaused = true;
+}
+
+// Between notes the device is paused, so that its thread sleeps; a note unpauses it
+// and starts a buffer and a lead ahead of the device, as after any silence.
+void WindowHost::Impl::restAudio() {
+  if (audio == 0 || audioPaused) return;
+  {
+    std::lock_guard lock(audioMutex);
+    if (synth->position() < synth->endOfSound() + audioBuffer) return;
+  }
+  SDL_PauseAudioDevice(audio, 1);
+  audioPaused = true;
 }
 
 WindowHost::Impl::~Impl() {
@@ -328,6 +353,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     followProgramPointer();
     updateHostPointer();
     if (screen.changed(machine, t)) composeNeeded = presentNeeded = true;
+    restAudio();
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
     if (presenting && t >= presentAt) present();
@@ -540,6 +566,10 @@ void WindowHost::Impl::present() {
   presentNeeded = false;
   lastPresent = now();
   ++presents;
+  if (!audioTried) {
+    audioTried = true;
+    openAudio();
+  }
 }
 
 // ---- The window's own keys ---------------------------------------------------------
@@ -584,8 +614,14 @@ void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until,
 
 void WindowHost::playNote(const Note& note) {
   if (impl_->audio == 0) return;
-  std::lock_guard lock(impl_->audioMutex);
-  impl_->synth->play(note);
+  {
+    std::lock_guard lock(impl_->audioMutex);
+    impl_->synth->play(note);
+  }
+  if (impl_->audioPaused) {
+    SDL_PauseAudioDevice(impl_->audio, 0);
+    impl_->audioPaused = false;
+  }
 }
 
 double WindowHost::soundEndsAt(double reckoned) const {
