@@ -107,8 +107,12 @@ int Run(const HostOptions& options) {
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
   if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
   const int status = runtime.run(qz::driver::Start);
-  // Without a mouse driver the program can only have ended with its message.
-  if (!machine.mouse.installed()) std::cerr << NoMouseDriverLine(options) << '\n';
+  // Without a mouse driver the program can only have ended with its message, which
+  // stays on the screen as it would after a DOS program.
+  if (!machine.mouse.installed()) {
+    std::cerr << NoMouseDriverLine(options) << '\n';
+    host->holdScreen();
+  }
   return status;
 }
 

@@ -632,4 +632,15 @@ double WindowHost::soundEndsAt(double reckoned) const {
   return now() + static_cast<double>(left) / synth.sampleRate();
 }
 
+void WindowHost::holdScreen() {
+  const std::uint64_t buttons = impl_->machine.mouse.buttonChanges();
+  impl_->machine.keys.clear();
+  try {
+    while (impl_->machine.keys.empty() && impl_->machine.mouse.buttonChanges() == buttons)
+      impl_->advance(impl_->now() + 3600, true);
+  } catch (const ProgramExit&) {
+    // Closed: that dismisses it too.
+  }
+}
+
 }  // namespace qz::platform

@@ -29,6 +29,7 @@ class WindowHost final : public Host {
   void playNote(const Note& note) override;
   // By the audio device's clock: what it has still to render of the queued notes.
   double soundEndsAt(double reckoned) const override;
+  void holdScreen() override;
 
  private:
   struct Impl;

@@ -23,6 +23,9 @@ class Host {
   // waits for this. A front end with an audio device answers by the device's clock;
   // the program's own reckoning is the default.
   virtual double soundEndsAt(double reckoned) const { return reckoned; }
+  // After a run that ends with its message on the screen (as DOS leaves the screen
+  // when a program ends): keeps showing it until a key, a click or the window's close.
+  virtual void holdScreen() {}
 };
 
 }  // namespace qz::platform
