@@ -16,6 +16,8 @@
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
+#include "frontends/presenter/notes.h"
+#include "frontends/presenter/presenter_dumps.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
@@ -28,6 +30,10 @@
 namespace {
 
 using namespace qz::platform;
+
+// The prompt steps of a pass, which notes may name (the album counts them too, but
+// notes are read before anything runs).
+constexpr int kStepsOfAPass = 29;
 
 constexpr std::string_view kHeadlessHint =
     "--headless needs --script=FILE or --autoplay=S to go on at the prompts "
@@ -82,6 +88,18 @@ int Run(const HostOptions& options) {
   }
   if (options.autoplay) sources.autoplay.emplace(*options.autoplay, options.passes);
 
+  // The notes are read before anything opens: a mistake in them is the presenter's to
+  // mend now, not in front of the audience.
+  Notes notes;
+  if (options.notes) {
+    try {
+      notes = LoadNotes(*options.notes, kStepsOfAPass);
+    } catch (const NotesError& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      return kStatusUsage;
+    }
+  }
+
   // Before the window opens: SDL then keeps these instead of turning SIGINT and
   // SIGTERM into a closed window (status 0).
   InstallSignalHandlers();
@@ -106,6 +124,10 @@ int Run(const HostOptions& options) {
   std::optional<WavRecorder> wav;
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
   if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
+  std::optional<PresenterDumps> presenterDumps;
+  if (options.presenter && options.dump)
+    runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),
+                                               options.duration, [&] { return runtime.now(); }));
   const int status = runtime.run(qz::driver::Start);
   // Without a mouse driver the program can only have ended with its message, which
   // stays on the screen as it would after a DOS program.

@@ -42,6 +42,9 @@ struct HostOptions {
   std::optional<std::filesystem::path> shots;  // --shots=DIR: where F12 writes
   bool clicker = false;                        // --clicker: PageDown and Right count as space
   std::optional<std::filesystem::path> exportDir;  // --export=DIR
+  bool presenter = false;                          // --presenter: the presenter's view too
+  std::optional<std::filesystem::path> notes;      // --notes=FILE
+  std::optional<double> duration;                  // --duration=MIN, in seconds
   std::string commandLine;                         // what the program sees as its command line
   bool operator==(const HostOptions&) const = default;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/export/cairo_picture.h"
+#include "frontends/observers/cairo_picture.h"
 
 namespace qz::platform {
 namespace {

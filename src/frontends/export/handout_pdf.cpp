@@ -2,7 +2,7 @@
 
 #include <cairo-pdf.h>
 
-#include "frontends/export/cairo_picture.h"
+#include "frontends/observers/cairo_picture.h"
 
 namespace qz::platform {
 namespace {

@@ -1,4 +1,4 @@
-// Screens handed to cairo, and cairo's pixels read back. For the export's own units.
+// Screens handed to cairo, and cairo's pixels read back: for what draws with cairo.
 #pragma once
 
 #include <cairo.h>

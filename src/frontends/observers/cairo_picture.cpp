@@ -1,4 +1,4 @@
-#include "frontends/export/cairo_picture.h"
+#include "frontends/observers/cairo_picture.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,67 @@
+#include "frontends/presenter/presenter_dumps.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "frontends/observers/file_output.h"
+#include "frontends/observers/png_writer.h"
+#include "platform/machine/composite.h"
+
+namespace qz::platform {
+namespace {
+
+std::string WallClock(double secondsOfDay) {
+  const auto s = static_cast<long>(std::floor(secondsOfDay)) % 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+}  // namespace
+
+PresenterState PresenterStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
+                                double elapsed, std::optional<double> duration) {
+  PresenterState state;
+  state.passStep = step.passStep;
+  state.passLength = album.passLength();
+  const auto& steps = album.steps();
+  const auto at = [&](int passStep) -> const AlbumStep* {
+    for (const AlbumStep& s : steps)
+      if (s.info.pass == 1 && s.info.passStep == passStep && IsPrompt(s.info.kind)) return &s;
+    return nullptr;
+  };
+  if (const AlbumStep* here = at(step.passStep)) state.slide = here->name;
+  if (const AlbumStep* next = at(step.passStep + 1)) state.next = &next->picture;
+  state.elapsed = elapsed;
+  state.wallClock = WallClock(step.clock);
+  if (duration) state.left = *duration - elapsed;
+  if (const auto it = notes.find(step.passStep); it != notes.end()) state.notes = it->second;
+  return state;
+}
+
+void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
+  const Image current = Compose(machine, true);
+  PresenterState state = PresenterStateAt(step, album_, notes_, elapsed_(), duration_);
+  state.current = &current;
+  const PresenterLayout layout = LayOutPresenter(kPresenterWidth, kPresenterHeight);
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d-presenter", step.step);
+  const nlohmann::json json = {
+      {"step", step.passStep},
+      {"current", RectJson(layout.current)},
+      {"next", state.next != nullptr ? RectJson(layout.next) : nlohmann::json()},
+      {"notes", state.notes},
+  };
+  try {
+    std::filesystem::create_directories(dir_);
+    WritePng(dir_ / (std::string(name) + ".png"), DrawPresenter(state));
+    WriteFileReplacing(dir_ / (std::string(name) + ".json"), json.dump() + "\n");
+  } catch (const std::exception& e) {
+    throw OutputError(e.what());
+  }
+}
+
+}  // namespace qz::platform

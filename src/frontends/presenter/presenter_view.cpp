@@ -1,0 +1,138 @@
+#include "frontends/presenter/presenter_view.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "frontends/observers/cairo_picture.h"
+
+namespace qz::platform {
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kGap = 24;
+constexpr int kHeaderHeight = 56;
+constexpr const char* kFont = "Noto Sans CJK JP";
+
+struct Colour {
+  double r, g, b;
+};
+constexpr Colour kGround{0.11, 0.11, 0.12};
+constexpr Colour kText{0.93, 0.93, 0.93};
+constexpr Colour kQuiet{0.62, 0.62, 0.65};
+constexpr Colour kAmber{1.0, 0.70, 0.15};
+constexpr Colour kRed{1.0, 0.30, 0.25};
+
+void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Text in the view's font, wrapped to `width` when it is given; returns its height.
+int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
+         int width = -1, bool bold = false, bool alignRight = false) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  if (width > 0) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  pango_layout_set_text(layout, text.c_str(), -1);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  SetColour(cr, colour);
+  cairo_move_to(cr, alignRight ? x - w : x, y);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return h;
+}
+
+// The picture scaled into the rectangle, nearest neighbour: the dots stay sharp.
+void Picture(cairo_t* cr, const Image& image, const Rect& r) {
+  const cairo::Surface surface = cairo::FromImage(image);
+  cairo_save(cr);
+  cairo_translate(cr, r.x, r.y);
+  cairo_scale(cr, static_cast<double>(r.w) / image.width, static_cast<double>(r.h) / image.height);
+  cairo_set_source_surface(cr, surface.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+std::string ClockText(double seconds) {
+  const bool negative = seconds < 0;
+  const auto s = static_cast<long>(std::floor(std::abs(seconds)));
+  char text[32];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%s%ld:%02ld:%02ld", negative ? "-" : "", s / 3600,
+                  s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%s%ld:%02ld", negative ? "-" : "", s / 60, s % 60);
+  return text;
+}
+
+PresenterLayout LayOutPresenter(int width, int height) {
+  PresenterLayout l;
+  l.header = {kMargin, kMargin, width - 2 * kMargin, kHeaderHeight};
+  const int top = kMargin + kHeaderHeight + kGap / 2;
+  // The current picture takes three fifths of the width, the next the rest.
+  const int inner = width - 2 * kMargin - kGap;
+  int currentW = inner * 3 / 5;
+  int currentH = currentW * 10 / 16;
+  const int notesMin = height / 4;
+  if (top + currentH + kGap + notesMin > height - kMargin) {
+    currentH = std::max(1, height - kMargin - notesMin - kGap - top);
+    currentW = currentH * 16 / 10;
+  }
+  l.current = {kMargin, top, currentW, currentH};
+  const int nextW = inner - currentW;
+  l.next = {kMargin + currentW + kGap, top + 36, nextW, nextW * 10 / 16};
+  const int notesTop = top + currentH + kGap;
+  l.notes = {kMargin, notesTop, width - 2 * kMargin, std::max(0, height - kMargin - notesTop)};
+  return l;
+}
+
+Image DrawPresenter(const PresenterState& state, int width, int height) {
+  const PresenterLayout l = LayOutPresenter(width, height);
+  cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
+  cairo::Context cr(cairo_create(surface.get()));
+  SetColour(cr.get(), kGround);
+  cairo_paint(cr.get());
+
+  // Where the show stands, and the time.
+  std::string where = "step " + std::to_string(state.passStep);
+  if (state.passLength > 0) where += " of " + std::to_string(state.passLength);
+  if (!state.slide.empty()) where += "  ·  " + state.slide;
+  Text(cr.get(), where, l.header.x, l.header.y, 30, kText, -1, true);
+  const int right = l.header.x + l.header.w;
+  std::string times = ClockText(state.elapsed) + "   " + state.wallClock;
+  Text(cr.get(), times, right, l.header.y, 30, kText, -1, true, true);
+  if (state.left) {
+    const Colour colour = *state.left < 0 ? kRed : *state.left <= kLastMinutes ? kAmber : kQuiet;
+    Text(cr.get(), ClockText(*state.left) + " left", right, l.header.y + 36, 18, colour, -1,
+         false, true);
+  }
+
+  if (state.current != nullptr) Picture(cr.get(), *state.current, l.current);
+  Text(cr.get(), "Next", l.next.x, l.next.y - 32, 20, kQuiet);
+  if (state.next != nullptr) {
+    Picture(cr.get(), *state.next, l.next);
+  } else {
+    Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, 18, kQuiet);
+  }
+
+  cairo_rectangle(cr.get(), l.notes.x, l.notes.y, l.notes.w, l.notes.h);
+  cairo_clip(cr.get());
+  Text(cr.get(), state.notes, l.notes.x, l.notes.y, 24, kText, l.notes.w);
+  cairo_reset_clip(cr.get());
+  cairo_surface_flush(surface.get());
+  return cairo::ToImage(surface.get());
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,42 @@
+// The presenter's view: the screen as the audience sees it, the next step's picture,
+// where the show stands and the time, and the notes of the step. The host's own view,
+// not the PC-98 screen: it is drawn with a modern Japanese-capable font.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "frontends/common/picture_layout.h"
+#include "platform/machine/composite.h"
+
+namespace qz::platform {
+
+struct PresenterState {
+  const Image* current = nullptr;  // what the audience sees now
+  const Image* next = nullptr;     // the next step's picture; none after the last
+  int passStep = 0;
+  int passLength = 0;
+  std::string slide;
+  double elapsed = 0;       // seconds since the show began
+  std::string wallClock;    // "HH:MM:SS"
+  std::optional<double> left;  // of the time given for the show; negative past its end
+  std::string notes;
+};
+
+struct PresenterLayout {
+  Rect header, current, next, notes;
+};
+
+inline constexpr int kPresenterWidth = 1280;
+inline constexpr int kPresenterHeight = 800;
+// The last minutes of the time given, in which its clock turns amber.
+inline constexpr double kLastMinutes = 5 * 60;
+
+PresenterLayout LayOutPresenter(int width, int height);
+Image DrawPresenter(const PresenterState& state, int width = kPresenterWidth,
+                    int height = kPresenterHeight);
+
+// "1:05:09" or "5:09", "-0:30" past the end.
+std::string ClockText(double seconds);
+
+}  // namespace qz::platform
