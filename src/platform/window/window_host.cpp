@@ -716,9 +716,7 @@ void WindowHost::playNote(const Note& note) {
 double WindowHost::soundEndsAt(double reckoned) {
   if (impl_->audio == 0) return reckoned;
   std::lock_guard lock(impl_->audioMutex);
-  const auto& synth = *impl_->synth;
-  const auto left = synth.endOfSound() - synth.position();
-  return now() + static_cast<double>(left) / synth.sampleRate();
+  return now() + impl_->synth->secondsToNextNote();
 }
 
 }  // namespace qz::platform
