@@ -131,6 +131,7 @@ void Runtime::pollWait() {
 }
 
 void Runtime::busyWait(double seconds) {
+  busyWaited_ += seconds;
   busyDeadline_ = std::max(busyDeadline_, host_.now()) + seconds;
   waitUntil(busyDeadline_, false);
 }

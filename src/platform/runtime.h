@@ -66,6 +66,8 @@ class Runtime {
   // A counting loop: consecutive ones keep one running deadline, so that time the
   // front end spends presenting does not stretch an animation.
   void busyWait(double seconds);
+  // All that the counting loops asked for so far, however long they really took.
+  double busyWaited() const { return busyWaited_; }
   double now() { return host_.now(); }
 
   // Clock and date on the timeline.
@@ -109,6 +111,7 @@ class Runtime {
   bool autoplayAnswered_ = false;
   int quitDialogs_ = 0;
   double busyDeadline_ = 0;
+  double busyWaited_ = 0;
 };
 
 }  // namespace qz::platform

@@ -58,7 +58,7 @@ int main() {
   WebHost host(machine, page.host);
   settings.onStep = [&host](const StepInfo& info, const Machine&) {
     host.stepBegun(info.step);
-    qz_web_step_begun(info.step, info.kind.c_str());
+    qz_web_step_begun(info.step, info.kind.c_str(), Runtime::current().busyWaited());
   };
   Runtime runtime(machine, host, std::move(settings));
   const int status = runtime.run(qz::driver::Main);
