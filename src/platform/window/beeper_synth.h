@@ -42,7 +42,7 @@ class BeeperSynth {
     const std::int64_t length = std::max<std::int64_t>(1, toSamples(note.duration));
     std::int64_t start = position_ + lead_;
     if (last_ && std::abs(note.start - last_->endTime) * rate_ < 0.5) {
-      // Late, the rest of the sequence comes as late: the note is never shortened.
+      // Queued too late for that, it starts at once, whole: the rest follows it.
       start = std::max(last_->endSample, position_);
     } else if (last_) {
       const std::int64_t own = last_->sample + toSamples(note.start - last_->time);
@@ -80,18 +80,22 @@ class BeeperSynth {
     return end;
   }
   int sampleRate() const { return rate_; }
-  // Seconds until the device comes within the lead of the end of what is queued: the
-  // moment to queue the next note of a sequence, with the lead left for the program to
-  // come late. Counted on the device's clock, so a device that runs slower or faster
-  // than the program's clock holds the program back or lets it on.
+  // Seconds until the device comes within the lead and kQueueAhead of the end of what
+  // is queued: the moment to queue the next note of a sequence, with that much room for
+  // the program to come late. Counted on the device's clock, so a device that runs
+  // slower or faster than the program's clock holds the program back or lets it on.
   double secondsToNextNote() const {
-    return static_cast<double>(endOfSound() - lead_ - position_) / rate_;
+    return static_cast<double>(endOfSound() - lead_ - position_) / rate_ - kQueueAhead;
   }
 
  private:
   // How far ahead of the device a note after a silence may lie before the clocks are
   // tied again: well above a device's buffering, below anything heard as a delay.
   static constexpr double kEarlyTolerance = 0.1;
+  // Beyond the lead: how late a busy machine's main thread may come to queue the next
+  // note of a sequence without a gap. The program runs at most this far ahead of its
+  // sound, too little to see.
+  static constexpr double kQueueAhead = 0.05;
   // Mid-way through the high half: a note does not begin on an edge of its wave.
   static constexpr double kStartPhase = 0.25;
 

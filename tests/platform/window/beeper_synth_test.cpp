@@ -154,6 +154,9 @@ TEST(BeeperSynth, TheLaterOfTwoOverlappingNotesSounds) {
 constexpr int kDeviceRate = 48000;
 constexpr std::size_t kBuffer = 1024;
 constexpr std::int64_t kLead = 1024 + 960;
+// How late the main thread may come without a gap: the 20 ms of the lead beyond the
+// buffer the device renders ahead, and the 50 ms early that the tone wait ends.
+constexpr double kRoom = 0.020 + 0.050;
 
 // The device renders whole buffers until it has reached `sample`.
 void RenderTo(BeeperSynth& synth, std::int64_t sample, std::vector<float>& out) {
@@ -224,12 +227,12 @@ TEST(BeeperSynth, TheNextToneQueuedLateStillSoundsWhole) {
 
 // The closing screen's chime: eleven pairs of 2038 and 1202 Hz for 0.2 s each, every
 // tone queued when the wait for the previous one returns, late by a random amount; then
-// the beep of the next answer, late as well. A main thread late by less than the lead
+// the beep of the next answer, late as well. A main thread late by less than the room
 // leaves the chime one stretch of sound as a quiet machine plays it; later than that
 // it delays the rest. Never is a note shortened, lengthened or left out.
 TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
   std::mt19937 random(19);
-  for (const double mostLate : {0.020, 0.120}) {
+  for (const double mostLate : {kRoom - 0.005, 0.2}) {
     std::uniform_real_distribution<double> lateness(0, mostLate);
     BeeperSynth synth(kDeviceRate, 100, kLead);
     std::vector<float> out;
@@ -255,7 +258,7 @@ TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
     }
     EXPECT_FALSE(notes[22].low);
     EXPECT_NEAR(notes[22].seconds(), kBeepSeconds, 1.0 / kDeviceRate);
-    if (mostLate * kDeviceRate < kLead - kBuffer) {
+    if (mostLate < kRoom) {
       EXPECT_NEAR(notes[21].end - notes[0].begin, 22 * 9600, 1) << "a gap in the chime";
     }
   }
@@ -296,16 +299,16 @@ class LateWindow final : public platform::Host {
 
 // The closing screen's chimes through the program's tone operation, then the beep of
 // the next answer a second later. Never is a note shortened, lengthened or left out;
-// while the main thread is late by less than the room the lead leaves, the 22 notes
-// are one stretch of sound, as on a quiet machine.
+// while the main thread is late by less than the room, the 22 notes are one stretch
+// of sound, as on a quiet machine.
 TEST(BeeperSynth, ChimesThroughALateMainThreadKeepEveryNote) {
   struct Case {
     double mostLate, pace;
     bool gapless;
   };
-  for (const Case c : {Case{0.005, 1.0, true}, Case{0.02, 1.0, true}, Case{0.02, 1.016, true},
-                       Case{0.02, 0.95, true}, Case{0.06, 1.0, false}, Case{0.15, 1.016, false},
-                       Case{0.15, 0.95, false}}) {
+  for (const Case c : {Case{0.005, 1.0, true}, Case{0.06, 1.0, true}, Case{0.06, 1.016, true},
+                       Case{0.06, 0.95, true}, Case{0.15, 1.0, false}, Case{0.25, 1.016, false},
+                       Case{0.25, 0.95, false}}) {
     SCOPED_TRACE(::testing::Message() << "late by up to " << c.mostLate << " s, pace " << c.pace);
     platform::Machine machine;
     LateWindow window(c.mostLate, c.pace);

@@ -681,11 +681,13 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   int lowNotes = 0;
   // What was measured, for a look at how close to the bounds a loaded machine came.
   std::vector<double> chime, beeps;
+  int chimeStretches = 0;
   for (const Stretch& run : runs) {
     const double at = static_cast<double>(run.begin) / kDeviceRate;
     EXPECT_LT(std::abs(samples[run.begin]), 0.01) << "a click at " << at << " s";
     EXPECT_LT(std::abs(samples[run.end - 1]), 0.01) << "a click at the end of " << at << " s";
     const std::vector<Note> notes = Notes(samples, run);
+    chimeStretches += std::any_of(notes.begin(), notes.end(), [](const Note& n) { return n.low; });
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const Note& n = notes[i];
       if (n.low) {
@@ -714,8 +716,8 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
     if (!v.empty()) text << " of " << v.front() << " to " << v.back() << " s";
     return text.str();
   };
-  std::cerr << "sound: chime notes " << range(chime) << ", beeps " << range(beeps) << ", in "
-            << runs.size() << " stretches\n";
+  std::cerr << "sound: chime notes " << range(chime) << ", beeps " << range(beeps)
+            << "; the chimes in " << chimeStretches << " stretches of sound\n";
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
 }
 
