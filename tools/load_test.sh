@@ -20,12 +20,16 @@ if [[ ! -x "$build/tests/real_window_test" ]]; then
 fi
 
 busy=()
+tests=
 log=$(mktemp -d)
 stop_load() {
   local pid
+  # The tests run in a session of their own: its group holds their X server and window.
+  if [[ -n $tests ]]; then kill -- "-$tests" 2>/dev/null || true; fi
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${busy[@]}" $tests; do wait "$pid" 2>/dev/null || true; done
   busy=()
+  tests=
   rm -rf "$log"
 }
 trap stop_load EXIT
@@ -43,7 +47,11 @@ echo "load test: $cores busy processes (${busy[*]})"
 failed=0
 for ((run = 1; run <= runs; run++)); do
   status=0
-  ctest --test-dir "$build" -R '^RealWindow\.' -V >"$log/run.log" 2>&1 || status=$?
+  # In the background, so that a signal to this script ends the run at once.
+  setsid ctest --test-dir "$build" -R '^RealWindow\.' -V >"$log/run.log" 2>&1 &
+  tests=$!
+  wait "$tests" || status=$?
+  tests=
   grep -E '^[0-9]+: (sound:|idle at a prompt:)' "$log/run.log" | sed "s/^[0-9]*: /  run $run: /" || true
   if ((status != 0)); then
     failed=$((failed + 1))
