@@ -165,10 +165,13 @@ describe('the page at the default speed', () => {
   });
 
   test('the space key advances, after the curtain wipe has taken its time', async () => {
+    const before = await page.evaluate(() => window.qzpresent.steps.at(-1).busyWaited);
     const pressed = Date.now();
     await page.keyboard.press('Space');
-    await waitForStep(page, 2);
+    const step = await waitForStep(page, 2);
     const seconds = (Date.now() - pressed) / 1000;
+    assert.ok(step.busyWaited - before >= kWipeSeconds - 1e-6, `the wipe asked for ${step.busyWaited - before} s`);
+    // A busy machine only makes it longer.
     assert.ok(seconds >= kWipeSeconds * 0.9, `the wipe took only ${seconds} s: its waits did not wait`);
     assert.equal(differences(await shownPicture(page), dumps[1]), '');
     // The answer's beep went to Web Audio, started by the key.
@@ -217,12 +220,12 @@ describe('the page in a folder, with ?W=0&NECCOLOR=1', () => {
       const step = await waitForStep(page, n);
       if (n === 1) assert.ok(server.log.includes('/qz/MNT.DAT'), 'the font file comes from beside the page');
       assert.equal(differences(await shownPicture(page), dumps[n - 1], `step-${n}`), '', `step ${n}`);
-      const pressed = Date.now();
       await page.keyboard.press(step.kind === 'quit' ? 'y' : 'Space');
       if (n === 1) {
-        await waitForStep(page, 2);
-        const seconds = (Date.now() - pressed) / 1000;
-        assert.ok(seconds < kWipeSeconds * 0.75, `/W 0 still waited ${seconds} s in the wipe`);
+        // By what the program asked for rather than how long it took, which a busy
+        // machine stretches.
+        const waited = (await waitForStep(page, 2)).busyWaited - step.busyWaited;
+        assert.equal(waited, 0, `/W 0 still waited ${waited} s in the wipe`);
       }
     }
     await page.waitForFunction(() => window.qzpresent.ended !== null, null, { timeout: 10000 });

@@ -228,8 +228,8 @@ mergeInto(LibraryManager.library, {
   },
 
   qz_web_step_begun__deps: ['$QzWeb'],
-  qz_web_step_begun: function (step, kind) {
-    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind) });
+  qz_web_step_begun: function (step, kind, busyWaited) {
+    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind), busyWaited: busyWaited });
   },
 
   qz_web_ended__deps: ['$QzWeb'],

@@ -42,6 +42,7 @@ void qz_web_note(double start, double duration, double frequency, double level);
 int qz_web_page_string(int which, char* buffer, int size);
 // The picture's proportions (4:3 when standardAspect) and scaling (smooth or crisp).
 void qz_web_configure(int standardAspect, int smooth);
-void qz_web_step_begun(int step, const char* kind);
+// busyWaited: seconds of the program's counting loops until the step (Runtime::busyWaited).
+void qz_web_step_begun(int step, const char* kind, double busyWaited);
 void qz_web_ended(int status);
 }

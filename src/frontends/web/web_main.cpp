@@ -55,7 +55,8 @@ int main() {
   WebHost host(machine, page.host);
   StepCallback marks([&host](const StepInfo& info, const Machine&) {
     host.stepBegun(info.step);
-    qz_web_step_begun(info.step, std::string(StepKindName(info.kind)).c_str());
+    qz_web_step_begun(info.step, std::string(StepKindName(info.kind)).c_str(),
+                      Runtime::current().busyWaited());
   });
   Runtime runtime(machine, host, std::move(settings));
   runtime.addObserver(marks);

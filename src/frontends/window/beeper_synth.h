@@ -30,27 +30,32 @@ class BeeperSynth {
         lead_(lead),
         level_(kFullVolumeLevel * std::clamp(volume, 0, 100) / 100.0) {}
 
-  // The program's timeline and the device's clock are tied at the first note: later
-  // notes keep their distance from it exactly, so a tone that waited for the previous
-  // one follows it without gap or overlap. They are tied again at a note that would
-  // start in the past (the device's clock ran faster), and at one after a silence
-  // that would start well ahead of the device (its clock ran slower).
+  // Each note is placed by the one queued before it: a tone that continues it (starts
+  // where it ends on the program's timeline) starts where it ends on the device,
+  // however late the program came to queue it; one that came later still keeps its
+  // distance from it, though never so little that it would cut a note the program had
+  // let end. A note that would start in the past, or well ahead of the device after a
+  // silence, ties the clocks again. Only a note that the program started over the
+  // previous one (a beep over a tone) cuts it.
   void play(const Note& note) {
     if (note.duration <= 0) return;
-    std::int64_t start = 0;
-    if (anchor_) start = anchor_->sample + toSamples(note.start - anchor_->time);
-    const bool idle = endOfSound() <= position_;
-    if (!anchor_ || start < position_ ||
-        (idle && start > position_ + lead_ + toSamples(kEarlyTolerance))) {
-      start = position_ + lead_;
-      anchor_ = Anchor{note.start, start};
+    const std::int64_t length = std::max<std::int64_t>(1, toSamples(note.duration));
+    std::int64_t start = position_ + lead_;
+    if (last_ && std::abs(note.start - last_->endTime) * rate_ < 0.5) {
+      // Queued too late for that, it starts at once, whole: the rest follows it.
+      start = std::max(last_->endSample, position_);
+    } else if (last_) {
+      const std::int64_t own = last_->sample + toSamples(note.start - last_->time);
+      const bool idle = endOfSound() <= position_;
+      if (own >= position_ && !(idle && own > position_ + lead_ + toSamples(kEarlyTolerance)))
+        start = note.start >= last_->endTime ? std::max(own, last_->endSample) : own;
     }
-    const std::int64_t end = start + std::max<std::int64_t>(1, toSamples(note.duration));
     // Where notes overlap the later one sounds: the earlier fades out as it fades in,
     // the two ramps adding up to one.
     for (Voice& v : voices_)
       if (v.start <= start && v.end > start) v.end = std::min(v.end, start + ramp_ - 1);
-    voices_.push_back({start, end, note.frequency / rate_, kStartPhase});
+    voices_.push_back({start, start + length, note.frequency / rate_, kStartPhase});
+    last_ = Placed{note.start, start, note.start + note.duration, start + length};
   }
 
   // The next samples of the device, in -1..1; advances the device's clock.
@@ -75,17 +80,31 @@ class BeeperSynth {
     return end;
   }
   int sampleRate() const { return rate_; }
+  // Seconds until the device comes within the lead and kQueueAhead of the end of what
+  // is queued: the moment to queue the next note of a sequence, with that much room for
+  // the program to come late. Counted on the device's clock, so a device that runs
+  // slower or faster than the program's clock holds the program back or lets it on.
+  double secondsToNextNote() const {
+    return static_cast<double>(endOfSound() - lead_ - position_) / rate_ - kQueueAhead;
+  }
 
  private:
   // How far ahead of the device a note after a silence may lie before the clocks are
   // tied again: well above a device's buffering, below anything heard as a delay.
   static constexpr double kEarlyTolerance = 0.1;
+  // Beyond the lead: how late a busy machine's main thread may come to queue the next
+  // note of a sequence without a gap. The program runs at most this far ahead of its
+  // sound, too little to see.
+  static constexpr double kQueueAhead = 0.05;
   // Mid-way through the high half: a note does not begin on an edge of its wave.
   static constexpr double kStartPhase = 0.25;
 
-  struct Anchor {
+  // The last note queued: its start and end on the program's timeline and the device.
+  struct Placed {
     double time;
     std::int64_t sample;
+    double endTime;
+    std::int64_t endSample;
   };
   struct Voice {
     std::int64_t start, end;
@@ -132,7 +151,7 @@ class BeeperSynth {
   std::int64_t lead_;
   double level_;
   std::int64_t position_ = 0;
-  std::optional<Anchor> anchor_;
+  std::optional<Placed> last_;
   std::vector<Voice> voices_;
 };
 

@@ -624,12 +624,10 @@ void WindowHost::playNote(const Note& note) {
   }
 }
 
-double WindowHost::soundEndsAt(double reckoned) const {
+double WindowHost::soundEndsAt(double reckoned) {
   if (impl_->audio == 0) return reckoned;
   std::lock_guard lock(impl_->audioMutex);
-  const auto& synth = *impl_->synth;
-  const auto left = synth.endOfSound() - synth.position();
-  return now() + static_cast<double>(left) / synth.sampleRate();
+  return now() + impl_->synth->secondsToNextNote();
 }
 
 void WindowHost::holdScreen() {

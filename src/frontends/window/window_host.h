@@ -28,7 +28,7 @@ class WindowHost final : public Host {
   void advance(double until, bool wakeOnInput) override;
   void playNote(const Note& note) override;
   // By the audio device's clock: what it has still to render of the queued notes.
-  double soundEndsAt(double reckoned) const override;
+  double soundEndsAt(double reckoned) override;
   void holdScreen() override;
 
  private:

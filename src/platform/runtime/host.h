@@ -17,12 +17,14 @@ class Host {
   // machine and presenting the screen if it changed. With wakeOnInput it may return
   // earlier when input arrived. Throws ProgramExit when the host ends the run.
   virtual void advance(double until, bool wakeOnInput) = 0;
-  // A note that the beeper starts now.
+  // A note that the beeper starts now, or, for a tone that waited, where the previous
+  // tone ends.
   virtual void playNote(const Note& /*note*/) {}
-  // When, on the timeline, the notes played so far will have sounded: the next tone
-  // waits for this. A front end with an audio device answers by the device's clock;
-  // the program's own reckoning is the default.
-  virtual double soundEndsAt(double reckoned) const { return reckoned; }
+  // When, on the timeline, the next tone is due after the notes played so far: the
+  // tone waits for this. A front end with an audio device answers by the device's
+  // clock, early enough to queue the next note in time; the program's own reckoning is
+  // the default.
+  virtual double soundEndsAt(double reckoned) { return reckoned; }
   // After a run that ends with its message on the screen (as DOS leaves the screen
   // when a program ends): keeps showing it until a key, a click or the window's close.
   virtual void holdScreen() {}

@@ -179,9 +179,10 @@ void Runtime::waitUntil(double until, bool wakeOnKey, bool wakeOnButtons) {
     const double t = now();
     if (t >= until) return;
     double next = std::min(until, t + kPollSlice);
-    // A real timeline sleeps until something is due; the emulated one keeps its
-    // slices, which cost little and keep its moments what they have always been.
-    if (!emulated()) next = std::min(until, std::max(nextDue(), next));
+    // At a prompt a real timeline sleeps until something is due; elsewhere, and on the
+    // emulated timeline, the slices stay, which cost little there and keep the moments
+    // what they have always been.
+    if (wakeOnButtons && !emulated()) next = std::min(until, std::max(nextDue(), next));
     advanceHost(next, wakeOnKey);
   }
 }
@@ -247,6 +248,7 @@ void Runtime::busyWait(double seconds) {
   // On a real timeline consecutive waits catch up on each other's oversleeping, so
   // that an animation takes the time its waits add up to; one that follows other
   // waits, or comes much later, starts afresh. The emulated timeline is never late.
+  if (!replay_) busyWaited_ += seconds;
   constexpr double kOnlyComputed = 0.01;
   constexpr double kCatchUp = 0.25;
   const double t = now();

@@ -75,6 +75,9 @@ class Runtime {
   // A counting loop: consecutive ones keep one running deadline, so that time the
   // front end spends presenting does not stretch an animation.
   void busyWait(double seconds);
+  // All that the counting loops of the shown run asked for so far, however long they
+  // really took.
+  double busyWaited() const { return busyWaited_; }
   double now() const { return replay_ ? replay_->time : host_.now(); }
   void playNote(const Note& note);
   // When the notes played so far will have sounded: the next tone waits for this.
@@ -147,6 +150,7 @@ class Runtime {
   double openPromptSince_ = 0;
   double busyDeadline_ = 0;
   double busyEnded_ = -1;
+  double busyWaited_ = 0;
   int shownSteps_ = 0;
   int shownPrompts_ = 0;
   int pass_ = 1;

@@ -109,10 +109,14 @@ void Tone(double frequency, float ticks) {
   Check(frequency >= 0 && ticks >= 0, "SOUND");
   auto& rt = Rt();
   auto& beeper = rt.machine().beeper;
-  if (beeper.toneBusyUntil() > rt.now()) {
+  double start = rt.now();
+  if (beeper.toneBusyUntil() > start) {
     rt.waitUntil(rt.soundEndsAt(beeper.toneBusyUntil()), false);
+    // Where the previous tone ends, however late the wait returned: the tones stay
+    // one sequence, which a busy machine may delay but not break up.
+    start = beeper.toneBusyUntil();
   }
-  const platform::Note note{rt.now(), ticks / platform::kTicksPerSecond, frequency};
+  const platform::Note note{start, ticks / platform::kTicksPerSecond, frequency};
   beeper.setToneBusyUntil(note.start + note.duration);
   rt.playNote(note);
 }

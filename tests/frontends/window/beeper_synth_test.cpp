@@ -4,6 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+
+#include "platform/runtime/host.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/services.h"
+#include "slides/slides.h"
+#include "support/test_runtime.h"
 
 namespace qz::platform::window {
 namespace {
@@ -137,6 +145,195 @@ TEST(BeeperSynth, TheLaterOfTwoOverlappingNotesSounds) {
     ASSERT_FLOAT_EQ(mixed[i], reference[i]) << i;
   // Through the crossfade the level never jumps above a single note's.
   EXPECT_LE(Peak(mixed, 2205, 2205 + kRamp), kFullVolumeLevel * 1.01f);
+}
+
+// ---- A late main thread ----------------------------------------------------------
+
+// As the window opens its device: 48 kHz, callbacks of 1024 samples, new sequences
+// a buffer and 20 ms ahead.
+constexpr int kDeviceRate = 48000;
+constexpr std::size_t kBuffer = 1024;
+constexpr std::int64_t kLead = 1024 + 960;
+// How late the main thread may come without a gap: the 20 ms of the lead beyond the
+// buffer the device renders ahead, and the 50 ms early that the tone wait ends.
+constexpr double kRoom = 0.020 + 0.050;
+
+// The device renders whole buffers until it has reached `sample`.
+void RenderTo(BeeperSynth& synth, std::int64_t sample, std::vector<float>& out) {
+  while (synth.position() < sample) {
+    out.resize(out.size() + kBuffer);
+    synth.render(std::span(out).last(kBuffer));
+  }
+}
+
+// The notes in rendered sound: stretches split at silence, and within a stretch at
+// each change between the chime's low tone and a high one, found from the rising
+// zero crossings. Each note's span runs between the middles of its boundary cycles.
+struct Heard {
+  bool low;
+  double begin, end;  // samples
+  double seconds() const { return (end - begin) / kDeviceRate; }
+};
+std::vector<Heard> Hear(const std::vector<float>& s) {
+  std::vector<Heard> notes;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == 0.0f) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    for (std::size_t quiet = 0; end < s.size() && quiet < kDeviceRate / 1000; ++end)
+      quiet = s[end] == 0.0f ? quiet + 1 : 0;
+    while (s[end - 1] == 0.0f) --end;
+    std::vector<double> c;
+    for (std::size_t k = i + 1; k < end; ++k)
+      if (s[k - 1] < 0 && s[k] >= 0) c.push_back(k - 1 + -s[k - 1] / (s[k] - s[k - 1]));
+    const auto low = [&c](std::size_t k) { return kDeviceRate / (c[k] - c[k - 1]) < 1600; };
+    double begin = static_cast<double>(i);
+    for (std::size_t k = 2; k < c.size(); ++k)
+      // A change that holds for a few cycles, not one odd cycle in a crossfade.
+      if (low(k) != low(k - 1) && k + 3 < c.size() && low(k + 3) == low(k)) {
+        const double boundary = (c[k - 2] + c[k]) / 2;
+        notes.push_back({low(k - 1), begin, boundary});
+        begin = boundary;
+      }
+    notes.push_back({c.size() > 1 && low(c.size() - 1), begin, static_cast<double>(end)});
+    i = end;
+  }
+  return notes;
+}
+
+// The program comes to queue the second tone while the device has begun the first or
+// already passed its end: either way both sound whole, the second right after the
+// first or, when that moment is gone, at once.
+TEST(BeeperSynth, TheNextToneQueuedLateStillSoundsWhole) {
+  for (const double queuedAt : {0.030, 0.190, 0.230, 0.5}) {  // after the first began
+    BeeperSynth synth(kDeviceRate, 100, kLead);
+    std::vector<float> out;
+    synth.play({1.0, 0.2, 2038});
+    RenderTo(synth, kLead + std::llround(queuedAt * kDeviceRate), out);
+    const auto queued = static_cast<double>(synth.position());
+    synth.play({1.2, 0.2, 1202});  // where the first ends, on the program's timeline
+    RenderTo(synth, synth.endOfSound() + 1000, out);
+    const auto notes = Hear(out);
+    ASSERT_EQ(notes.size(), 2u) << queuedAt;
+    EXPECT_EQ(notes[0].begin, kLead) << queuedAt;
+    EXPECT_NEAR(notes[0].seconds(), 0.2, 0.001) << queuedAt;
+    EXPECT_NEAR(notes[1].seconds(), 0.2, 0.001) << queuedAt;
+    EXPECT_NEAR(notes[1].begin, std::max(kLead + 9600.0, queued), 30) << queuedAt;
+  }
+}
+
+// The closing screen's chime: eleven pairs of 2038 and 1202 Hz for 0.2 s each, every
+// tone queued when the wait for the previous one returns, late by a random amount; then
+// the beep of the next answer, late as well. A main thread late by less than the room
+// leaves the chime one stretch of sound as a quiet machine plays it; later than that
+// it delays the rest. Never is a note shortened, lengthened or left out.
+TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
+  std::mt19937 random(19);
+  for (const double mostLate : {kRoom - 0.005, 0.2}) {
+    std::uniform_real_distribution<double> lateness(0, mostLate);
+    BeeperSynth synth(kDeviceRate, 100, kLead);
+    std::vector<float> out;
+    RenderTo(synth, 5000, out);
+    double t = 40.0;
+    for (int n = 0; n < 22; ++n) {
+      synth.play({t, 0.2, n % 2 == 0 ? 2038.0 : 1202.0});
+      t += 0.2;
+      // Waits as the window's tone wait does, then comes late.
+      const double wake = synth.secondsToNextNote() + lateness(random);
+      RenderTo(synth, synth.position() + std::llround(wake * kDeviceRate), out);
+    }
+    RenderTo(synth, synth.position() + kDeviceRate / 2, out);
+    synth.play({t + 1.0, kBeepSeconds, kBeepFrequency});
+    RenderTo(synth, synth.position() + std::llround(0.3 * kDeviceRate), out);
+    RenderTo(synth, synth.endOfSound() + 1000, out);
+
+    const auto notes = Hear(out);
+    ASSERT_EQ(notes.size(), 23u) << mostLate;
+    for (std::size_t n = 0; n < 22; ++n) {
+      EXPECT_EQ(notes[n].low, n % 2 == 1) << mostLate << " note " << n;
+      EXPECT_NEAR(notes[n].seconds(), 0.2, 0.001) << mostLate << " note " << n;
+    }
+    EXPECT_FALSE(notes[22].low);
+    EXPECT_NEAR(notes[22].seconds(), kBeepSeconds, 1.0 / kDeviceRate);
+    if (mostLate < kRoom) {
+      EXPECT_NEAR(notes[21].end - notes[0].begin, 22 * 9600, 1) << "a gap in the chime";
+    }
+  }
+}
+
+// The window as the program meets it: its main thread wakes late from every wait, by
+// up to `mostLate`, while the audio device renders whole buffers on its own clock,
+// which runs at `pace` times the program's (a disk or USB device a little fast, a
+// starved audio thread slow).
+class LateWindow final : public platform::Host {
+ public:
+  LateWindow(double mostLate, double pace) : lateness_(0, mostLate), pace_(pace) {}
+  double now() const override { return now_; }
+  void advance(double until, bool) override {
+    if (until > now_) now_ = until + lateness_(random_);
+    deviceCatchesUp();
+  }
+  void playNote(const Note& note) override {
+    deviceCatchesUp();
+    synth.play(note);
+  }
+  double soundEndsAt(double) override {
+    deviceCatchesUp();
+    return now_ + synth.secondsToNextNote();
+  }
+  // Ahead of what it plays by the buffer it is rendering.
+  void deviceCatchesUp() { RenderTo(synth, std::llround(now_ * pace_ * kDeviceRate), sound); }
+
+  BeeperSynth synth{kDeviceRate, 100, kLead};
+  std::vector<float> sound;
+
+ private:
+  std::mt19937 random_{19};
+  std::uniform_real_distribution<double> lateness_;
+  double pace_;
+  double now_ = 0;
+};
+
+// The closing screen's chimes through the program's tone operation, then the beep of
+// the next answer a second later. Never is a note shortened, lengthened or left out;
+// while the main thread is late by less than the room, the 22 notes are one stretch
+// of sound, as on a quiet machine.
+TEST(BeeperSynth, ChimesThroughALateMainThreadKeepEveryNote) {
+  struct Case {
+    double mostLate, pace;
+    bool gapless;
+  };
+  for (const Case c : {Case{0.005, 1.0, true}, Case{0.06, 1.0, true}, Case{0.06, 1.016, true},
+                       Case{0.06, 0.95, true}, Case{0.15, 1.0, false}, Case{0.25, 1.016, false},
+                       Case{0.25, 0.95, false}}) {
+    SCOPED_TRACE(::testing::Message() << "late by up to " << c.mostLate << " s, pace " << c.pace);
+    platform::Machine machine;
+    LateWindow window(c.mostLate, c.pace);
+    platform::Runtime runtime(machine, window, test::DefaultSettings());
+    ASSERT_EQ(runtime.run([] {
+      for (int row = 0; row < 11; ++row) slides::RowChime();
+      auto& rt = platform::Runtime::current();
+      rt.waitUntil(rt.now() + 1.0, false);
+      rt::Beep();
+    }),
+              0);
+    RenderTo(window.synth, window.synth.endOfSound() + 1000, window.sound);
+
+    const auto notes = Hear(window.sound);
+    ASSERT_EQ(notes.size(), 23u);
+    for (std::size_t n = 0; n < 22; ++n) {
+      EXPECT_EQ(notes[n].low, n % 2 == 1) << "note " << n;
+      EXPECT_NEAR(notes[n].seconds(), 0.2, 0.001) << "note " << n;
+    }
+    EXPECT_FALSE(notes[22].low);
+    EXPECT_NEAR(notes[22].seconds(), kBeepSeconds, 1.0 / kDeviceRate);
+    if (c.gapless) {
+      EXPECT_NEAR(notes[21].end - notes[0].begin, 22 * 9600, 1) << "a gap";
+    }
+  }
 }
 
 TEST(BeeperSynth, SilentNotes) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -617,11 +618,15 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   const std::vector<Stretch> runs = SoundingRuns(samples);
   ASSERT_FALSE(runs.empty()) << "no sound";
   int lowNotes = 0;
+  // What was measured, for a look at how close to the bounds a loaded machine came.
+  std::vector<double> chime, beeps;
+  int chimeStretches = 0;
   for (const Stretch& run : runs) {
     const double at = static_cast<double>(run.begin) / kDeviceRate;
     EXPECT_LT(std::abs(samples[run.begin]), 0.01) << "a click at " << at << " s";
     EXPECT_LT(std::abs(samples[run.end - 1]), 0.01) << "a click at the end of " << at << " s";
     const std::vector<Note> notes = Notes(samples, run);
+    chimeStretches += std::any_of(notes.begin(), notes.end(), [](const Note& n) { return n.low; });
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const Note& n = notes[i];
       if (n.low) {
@@ -631,16 +636,27 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
           EXPECT_LT(n.seconds, 0.205) << "the chime at " << at << " s";
         } else {
           EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+          chime.push_back(n.seconds);
         }
       } else if (n.frequency > 2019 && i > 0 && i + 1 < notes.size()) {  // between two
         EXPECT_NEAR(n.seconds, 0.2, 0.005) << "the chime at " << at << " s";
+        chime.push_back(n.seconds);
       }
     }
     if (notes.size() == 1 && !notes[0].low && notes[0].frequency < 2019) {
-      EXPECT_NEAR(static_cast<double>(run.end - run.begin) / kDeviceRate, 0.1, 0.005)
-          << "the beep at " << at << " s";
+      beeps.push_back(static_cast<double>(run.end - run.begin) / kDeviceRate);
+      EXPECT_NEAR(beeps.back(), 0.1, 0.005) << "the beep at " << at << " s";
     }
   }
+  const auto range = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::ostringstream text;
+    text << v.size();
+    if (!v.empty()) text << " of " << v.front() << " to " << v.back() << " s";
+    return text.str();
+  };
+  std::cerr << "sound: chime notes " << range(chime) << ", beeps " << range(beeps)
+            << "; the chimes in " << chimeStretches << " stretches of sound\n";
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
 }
 
