@@ -10,9 +10,11 @@
 #include "driver/driver.h"
 #include "platform/export/export.h"
 #include "platform/headless/headless_host.h"
+#include "platform/input_file.h"
 #include "platform/local_time.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/printable.h"
 #include "platform/program_exit.h"
 #include "platform/runtime.h"
 #include "platform/script.h"
@@ -26,10 +28,10 @@ namespace {
 using namespace qz::platform;
 
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the script " + path.string());
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return ParseScript(text);
+  const InputFile input = ReadInputFile(path);
+  if (input.refusal != InputRefusal::None)
+    throw std::runtime_error("the script " + Printable(path.string()) + " " + input.why);
+  return ParseScript(input.bytes);
 }
 
 int Run(const HostOptions& options) {
@@ -50,7 +52,7 @@ int Run(const HostOptions& options) {
     try {
       settings.script = LoadScript(*options.script);
     } catch (const ScriptError& e) {
-      std::cerr << "qzpresent: " << options.script->string() << ": " << e.what() << '\n';
+      std::cerr << "qzpresent: " << Printable(options.script->string()) << ": " << e.what() << '\n';
       return kStatusUsage;
     } catch (const std::exception& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';

@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "platform/dump.h"
+#include "platform/file_output.h"
+#include "platform/input_file.h"
+#include "platform/printable.h"
 #include "platform/program_exit.h"
 #include "platform/runtime_error.h"
 #include "platform/signals.h"
@@ -79,11 +82,11 @@ int Runtime::run(const std::function<void()>& program) {
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
-  finish();
+  if (!finish() && status == kStatusOk) status = kStatusFailure;
   return status;
 }
 
-void Runtime::finish() {
+bool Runtime::finish() {
   // Let the last note sound out in the window before it closes.
   try {
     const double end = machine_.beeper.busyUntil();
@@ -95,10 +98,11 @@ void Runtime::finish() {
       const double total = std::max(host_.now(), machine_.beeper.busyUntil());
       WriteWav(*settings_.wavPath, RenderBeeper(machine_.beeper.notes(), total, kWavVolume));
     } catch (const std::exception& e) {
-      std::cerr << "qzpresent: cannot write " << settings_.wavPath->string() << ": " << e.what()
-                << '\n';
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      return false;
     }
   }
+  return true;
 }
 
 void Runtime::yieldPoint() {
@@ -157,7 +161,16 @@ std::string Runtime::date() {
 void Runtime::beginStep(rt::StepKind kind) {
   StepInfo info{++stepCount_, StepKindName(kind), clock(), {}};
   for (const auto routine : rt::RunningRoutines()) info.routines.emplace_back(routine);
-  if (settings_.dumpDir) WriteDump(*settings_.dumpDir, machine_, info);
+  if (settings_.dumpDir) {
+    try {
+      WriteDump(*settings_.dumpDir, machine_, info);
+    } catch (const OutputError& e) {
+      // The run cannot keep its record: it ends, and the end path finishes the others.
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      settings_.dumpDir.reset();
+      throw ProgramExit{kStatusFailure};
+    }
+  }
   if (settings_.onStep) settings_.onStep(info, machine_);
   if (kind == rt::StepKind::Snap) return;
   ++promptSteps_;
@@ -256,13 +269,22 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
   }
   const auto status = fs::status(path, ec);
   if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-  if (!fs::exists(status)) rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
-  if (fs::is_directory(status)) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
-  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(data)));
+  InputFile input = ReadInputFile(path);
+  switch (input.refusal) {
+    case InputRefusal::None:
+      break;
+    case InputRefusal::Missing:
+      rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
+    case InputRefusal::ReadFailed:
+      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
+    default:
+      // A folder, a device, a FIFO, a file too large or not readable: what the run-time
+      // says of a path it cannot open as a file.
+      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+  }
+  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(input.bytes)));
 }
 
 rt::SequentialInput& Runtime::file(int fileNumber) {
@@ -281,13 +303,15 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   std::string location = "  ";
   if (!rt::FailedRoutine().empty()) location += std::string(rt::FailedRoutine()) + ": ";
   location += error.where();
-  if (!error.path().empty()) location += " " + error.path();
+  std::string console = location;
+  if (!error.path().empty()) {
+    location += " " + error.path();
+    console += " " + Printable(error.path());
+  }
   // On the screen the location keeps to one row, so that a very long path cannot
-  // push the message off it; the console gets it whole.
+  // push the message off it.
   constexpr std::size_t kShownLocation = kTextColumns - 1;
-  std::string shown = location;
-  if (shown.size() > kShownLocation)
-    shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
+  const std::string shown = CutSjisKeepingEnd(HostTextToSjis(location), kShownLocation);
   text.newLine();
   text.print(Sjis(message));
   text.newLine();
@@ -296,7 +320,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   text.print(Sjis("何かキーを押してください"));
   std::cerr << '\n'
             << message << '\n'
-            << location << '\n'
+            << console << '\n'
             << "何かキーを押してください" << std::endl;
   machine_.keys.clear();
   beginStep(rt::StepKind::Error);

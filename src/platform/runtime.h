@@ -90,7 +90,7 @@ class Runtime {
  private:
   void runScript();
   void autoplay();
-  void finish();
+  bool finish();  // false when an output could not be written
 
   Machine& machine_;
   Host& host_;

@@ -7,6 +7,7 @@
 
 #include "platform/decimal_text.h"
 #include "platform/graphics_plane.h"
+#include "platform/printable.h"
 
 namespace qz::platform {
 namespace {
@@ -46,7 +47,7 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + Printable(s) + "\""; }
 
 std::optional<int> Integer(std::string_view text) {
   int value = 0;

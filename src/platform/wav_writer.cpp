@@ -108,7 +108,7 @@ void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> s
   constexpr std::uint32_t kChannels = 1, kBitsPerSample = 16;
   constexpr std::uint32_t kBlockAlign = kChannels * kBitsPerSample / 8;
   if (samples.size() * kBlockAlign > std::numeric_limits<std::uint32_t>::max() - 36) {
-    throw std::runtime_error("cannot write " + path.string() + ": too long for a WAV file");
+    throw OutputError(path, "too long for a WAV file");
   }
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * kBlockAlign);
   std::string bytes;

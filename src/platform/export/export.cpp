@@ -174,7 +174,7 @@ int RunExport(const fs::path& dir, Machine& machine, RunSettings settings,
       if (written != wanted) fs::rename(written, wanted);
     }
     if (m > 0) WriteOverviews(dir, steps);
-    if (alsoWav) fs::copy_file(dir / kSound, *alsoWav, fs::copy_options::overwrite_existing);
+    if (alsoWav) CopyToOutput(dir / kSound, *alsoWav);
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
     return kStatusFailure;
