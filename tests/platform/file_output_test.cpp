@@ -179,11 +179,12 @@ class UnwritableTarget : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(UnwritableTarget, FailsWithOneMessageNamingThePathOnce) {
   TempFolder dir;
   const fs::path path = GetParam().make(dir);
-  const auto before = fs::symlink_status(path).type();
+  std::error_code ec;
+  const auto before = fs::symlink_status(path, ec).type();
   // A FIFO opened without O_NONBLOCK would wait for a reader for ever: the test hangs.
   const std::string message = FailureOf([&] { WriteFileReplacing(path, "bytes"); });
   EXPECT_EQ(message, "cannot write " + Printable(path.string()) + ": " + GetParam().reason);
-  EXPECT_EQ(fs::symlink_status(path).type(), before);
+  EXPECT_EQ(fs::symlink_status(path, ec).type(), before);
   EXPECT_TRUE(Leftovers(dir.path()).empty());
 }
 
