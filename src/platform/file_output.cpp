@@ -145,7 +145,8 @@ void WriteFileReplacing(const fs::path& path, std::string_view bytes) {
 
 void CopyToOutput(const fs::path& from, const fs::path& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw OutputError(to, "cannot read " + Printable(from.string()) + ": " + Reason(errno));
+  if (in < 0)
+    throw OutputError(to, "cannot read " + Printable(from.string()) + ": " + Reason(errno));
   try {
     OutputFile out(to);
     char buffer[1 << 16];

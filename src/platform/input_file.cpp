@@ -21,7 +21,8 @@ InputFile RefusedFor(int error) {
     case ENOTDIR:
       return Refused(InputRefusal::Missing, "does not exist: a part of it is not a folder");
     default:
-      return Refused(InputRefusal::Unreadable, std::string("cannot be read: ") + std::strerror(error));
+      return Refused(InputRefusal::Unreadable,
+                     std::string("cannot be read: ") + std::strerror(error));
   }
 }
 
@@ -87,7 +88,8 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
     }
     if (n < 0) {
       const int error = errno;
-      return Refused(InputRefusal::ReadFailed, std::string("cannot be read: ") + std::strerror(error));
+      return Refused(InputRefusal::ReadFailed,
+                     std::string("cannot be read: ") + std::strerror(error));
     }
     file.bytes.resize(at + static_cast<std::size_t>(n));
     if (n == 0) return file;

@@ -146,7 +146,8 @@ std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double total
 }
 
 void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
-  if (samples.size() * kBlockAlign > kLargestData) throw OutputError(path, "too long for a WAV file");
+  if (samples.size() * kBlockAlign > kLargestData)
+    throw OutputError(path, "too long for a WAV file");
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * kBlockAlign);
   std::string bytes = Header(36 + dataBytes, dataBytes);
   bytes.reserve(44 + dataBytes);

@@ -56,11 +56,11 @@ class BeeperRenderer {
   void produce(std::int64_t until, const Sink& sink);
 
   double amplitude_;
-  double horizon_ = 0;          // no note may start before this
-  std::vector<Note> pending_;   // in order of start; none placed yet
+  double horizon_ = 0;            // no note may start before this
+  std::vector<Note> pending_;     // in order of start; none placed yet
   std::deque<Segment> segments_;  // placed, in order, not yet wholly rendered
-  std::int64_t lastEnd_ = 0;    // the latest end of any placed note
-  std::int64_t next_ = 0;       // the first sample not yet rendered
+  std::int64_t lastEnd_ = 0;      // the latest end of any placed note
+  std::int64_t next_ = 0;         // the first sample not yet rendered
   std::vector<std::int16_t> piece_;
 };
 

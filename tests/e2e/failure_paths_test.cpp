@@ -1,5 +1,6 @@
 // Every way a run can fail or be cut short, on the built program: the message and
 // exit status of each, and that no output file is left partial or corrupt.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -350,9 +351,9 @@ const RefusedCase kRefusedCases[] = {
      "\"1\\x00x\"\n"},
     {"ScriptLineOfHalfAMegabyte", ScriptOf("key " + std::string(500'000, 'k') + "\n"),
      "qzpresent: input.txt: line 1: key: expected one printable character or space, enter, "
-     "esc, got \"" + std::string(200, 'k') + "...\"\n"},
-    {"OptionValueWithControlCharacters",
-     [](RunSetup& run) { run.args = {"--volume=\x1b[2J\x9b"}; },
+     "esc, got \"" +
+         std::string(200, 'k') + "...\"\n"},
+    {"OptionValueWithControlCharacters", [](RunSetup& run) { run.args = {"--volume=\x1b[2J\x9b"}; },
      "qzpresent: --volume: expected a whole number 0-100, got \"\\x1b[2J\\x9b\"\n"},
     {"UnknownOptionWithControlCharacters", [](RunSetup& run) { run.args = {"--\x1b]0;title\x07"}; },
      "qzpresent: unknown option --\\x1b]0;title\\x07\n"},
@@ -365,8 +366,8 @@ TEST_P(Refused, EndsWithStatusTwoAndItsMessageBeforeWritingAnything) {
   if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   RunSetup run{FreshFolder()};
   c.prepare(run);
-  std::vector<std::string> args = {QZ_EXE, "--headless", "--autoplay=0", "--passes=1",
-                                   "--dump=dump", "--wav=out.wav"};
+  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
+                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
   args.insert(args.end(), run.args.begin(), run.args.end());
   test::Child child(args, run.env, run.dir);
   const auto status = child.wait(kRunLimit);
@@ -415,16 +416,16 @@ std::string StillA(const fs::path& path, fs::file_type type) {
 
 const OutputCase kOutputCases[] = {
     {.name = "WavIntoTheFullDevice",
-     .prepare = Targets([](const fs::path& d) { test::MakeCharDevice(d / "full", 7); },
-                        {"--wav=full"}),
+     .prepare =
+         Targets([](const fs::path& d) { test::MakeCharDevice(d / "full", 7); }, {"--wav=full"}),
      .status = 1,
      .message = "qzpresent: cannot write full: No space left on device\n",
      .wavComplete = false,
      .root = true,
      .after = [](const fs::path& d) { return StillA(d / "full", fs::file_type::character); }},
     {.name = "WavIntoTheNullDevice",
-     .prepare = Targets([](const fs::path& d) { test::MakeCharDevice(d / "null", 3); },
-                        {"--wav=null"}),
+     .prepare =
+         Targets([](const fs::path& d) { test::MakeCharDevice(d / "null", 3); }, {"--wav=null"}),
      .status = 0,
      .message = nullptr,
      .wavComplete = false,
@@ -454,8 +455,8 @@ const OutputCase kOutputCases[] = {
            return check.complete ? std::string() : "the target: " + check.why;
          }},
     {.name = "WavIsAFolder",
-     .prepare = Targets([](const fs::path& d) { fs::create_directories(d / "folder"); },
-                        {"--wav=folder"}),
+     .prepare =
+         Targets([](const fs::path& d) { fs::create_directories(d / "folder"); }, {"--wav=folder"}),
      .status = 1,
      .message = "qzpresent: cannot write folder: it is a folder\n",
      .wavComplete = false},
@@ -465,8 +466,7 @@ const OutputCase kOutputCases[] = {
      .message = "qzpresent: cannot write absent/out.wav: No such file or directory\n",
      .wavComplete = false},
     {.name = "DumpFolderIsAFile",
-     .prepare = Targets([](const fs::path& d) { WriteFile(d / "file", "mine"); },
-                        {"--dump=file"}),
+     .prepare = Targets([](const fs::path& d) { WriteFile(d / "file", "mine"); }, {"--dump=file"}),
      .status = 1,
      .message = "qzpresent: cannot write file: something other than a folder is in the way\n",
      .dumps = false,
@@ -541,15 +541,23 @@ TEST(Failure, WavIntoAFifoWithAReaderArrivesWhole) {
   RunSetup run{FreshFolder()};
   ASSERT_TRUE(test::MakeFifo(run.dir / "fifo"));
   // The reader is there first, as `qzpresent --wav=fifo` with a player on the other end.
-  std::string received;
-  std::thread reader([&] {
-    std::ifstream in(run.dir / "fifo", std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  });
+  // It does not wait on the FIFO itself: a program that replaced it would leave the
+  // test hanging.
+  const int fd = ::open((run.dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
   test::Child child({QZ_EXE, "--headless", "--autoplay=0", "--passes=1", "--wav=fifo"}, run.env,
                     run.dir);
-  EXPECT_EQ(child.wait(kRunLimit), 0) << child.err();
-  reader.join();
+  std::string received;
+  std::optional<int> status;
+  char buffer[65536];
+  const auto end = std::chrono::steady_clock::now() + kRunLimit;
+  while (!status && std::chrono::steady_clock::now() < end) {
+    status = child.wait(std::chrono::milliseconds(1));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  EXPECT_EQ(status, 0) << child.err();
   WriteFile(run.dir / "received.wav", received);
   const auto check = test::CheckWav(run.dir / "received.wav");
   EXPECT_TRUE(check.complete) << check.why;

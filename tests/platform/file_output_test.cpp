@@ -44,7 +44,8 @@ std::string FailureOf(const std::function<void()>& write) {
 TEST(OutputFile, ReplacesARegularFileWholeAndKeepsItsPermissions) {
   TempFolder dir;
   WriteBytes(dir / "out", "old contents that are longer");
-  fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(dir / "out",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   WriteFileReplacing(dir / "out", "new");
   EXPECT_EQ(ReadBytes(dir / "out"), "new");
   EXPECT_EQ(fs::status(dir / "out").permissions(),
@@ -62,7 +63,8 @@ struct LinkCase {
 
 const LinkCase kLinkCases[] = {
     {"Relative", [](const TempFolder& d) { fs::create_symlink("real/target", d / "link"); }},
-    {"Absolute", [](const TempFolder& d) { fs::create_symlink(d / "real" / "target", d / "link"); }},
+    {"Absolute",
+     [](const TempFolder& d) { fs::create_symlink(d / "real" / "target", d / "link"); }},
     // Relative to the folder of the link that holds it, not to the first link's.
     {"Chain",
      [](const TempFolder& d) {
@@ -259,9 +261,9 @@ TEST(MakeOutputFolder, MakesParentsAndNamesWhatIsInTheWay) {
   MakeOutputFolder(dir / "a" / "b");
   EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
   WriteBytes(dir / "file", "x");
-  EXPECT_EQ(FailureOf([&] { MakeOutputFolder(dir / "file"); }),
-            "cannot write " + (dir / "file").string() +
-                ": something other than a folder is in the way");
+  EXPECT_EQ(
+      FailureOf([&] { MakeOutputFolder(dir / "file"); }),
+      "cannot write " + (dir / "file").string() + ": something other than a folder is in the way");
   const fs::path tooLong = dir / std::string(300, 'd');
   EXPECT_EQ(FailureOf([&] { MakeOutputFolder(tooLong); }),
             "cannot write " + Printable(tooLong.string()) + ": File name too long");

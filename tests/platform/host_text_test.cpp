@@ -14,8 +14,12 @@ TEST(HostTextToSjis, ConvertsWhatShiftJisHasAndMarksTheRest) {
   EXPECT_EQ(HostTextToSjis("a😀b€c"), "a?b?c");
   // Bytes that are not UTF-8: a lone continuation byte, a cut sequence, an invalid
   // lead byte; the character after each is kept.
-  EXPECT_EQ(HostTextToSjis("a\x80" "b"), "a?b");
-  EXPECT_EQ(HostTextToSjis("\xe6\x97" "b"), "?b");
+  EXPECT_EQ(HostTextToSjis("a\x80"
+                           "b"),
+            "a?b");
+  EXPECT_EQ(HostTextToSjis("\xe6\x97"
+                           "b"),
+            "?b");
   EXPECT_EQ(HostTextToSjis("\xff日"), "?" + Sjis("日"));
   // Control characters would move the cursor on the text plane.
   EXPECT_EQ(HostTextToSjis("a\x1b[2J\nb\x7f"), "a?[2J?b?");

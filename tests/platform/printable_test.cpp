@@ -22,8 +22,14 @@ const PrintableCase kCases[] = {
     {"NulByte", std::string("before\0after", 12), "before\\x00after"},
     {"Delete", "\x7f", "\\x7f"},
     // CSI as one C1 character: some terminals act on it as on ESC [.
-    {"C1Control", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
-    {"InvalidByte", "a\xff" "b", "a\\xffb"},
+    {"C1Control",
+     "\xc2\x9b"
+     "2J",
+     "\\xc2\\x9b2J"},
+    {"InvalidByte",
+     "a\xff"
+     "b",
+     "a\\xffb"},
     {"CutSequence", "\xe6\x97", "\\xe6\\x97"},
     {"Overlong", "\xc0\xaf", "\\xc0\\xaf"},
     {"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
@@ -32,7 +38,8 @@ const PrintableCase kCases[] = {
     {"BeyondTheLimit", std::string(10'000'000, 'x'), std::string(200, 'x') + "..."},
     // Characters are counted, not bytes; an escape counts as the one it stands for.
     {"LimitInCharacters", std::string(199, 'x') + "日本", std::string(199, 'x') + "日..."},
-    {"LimitWithEscapes", std::string(300, '\x1b'), [] {
+    {"LimitWithEscapes", std::string(300, '\x1b'),
+     [] {
        std::string s;
        for (int i = 0; i < 200; ++i) s += "\\x1b";
        return s + "...";

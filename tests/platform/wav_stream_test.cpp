@@ -64,9 +64,9 @@ TEST(BeeperRenderer, SameSamplesAsTheWholeRenderingForTheHardCases) {
   // Overlaps that cut a note, resume it, start together, come out of order (a beep
   // played while queued tones wait), and notes that make no sound.
   const std::vector<Note> notes = {
-      {0.10, 0.50, 440},  {0.30, 0.10, 880},  {0.30, 0.05, 1200}, {0.55, 0.30, 660},
-      {1.00, 0.20, 2000}, {0.90, 0.10, 2000}, {1.10, 0.00, 500},  {1.15, 0.10, -1},
-      {1.30, 0.20, 30000}, {1.40, 0.4, 150},  {1.7999, 0.001, 700}, {2.5, 0.2, 1000},
+      {0.10, 0.50, 440},   {0.30, 0.10, 880},  {0.30, 0.05, 1200},   {0.55, 0.30, 660},
+      {1.00, 0.20, 2000},  {0.90, 0.10, 2000}, {1.10, 0.00, 500},    {1.15, 0.10, -1},
+      {1.30, 0.20, 30000}, {1.40, 0.4, 150},   {1.7999, 0.001, 700}, {2.5, 0.2, 1000},
   };
   ExpectSameAsWhole(notes, 2.0);
   ExpectSameAsWhole(notes, 3.0, {0.05, 0.2, 0.33, 0.6, 0.61, 0.95, 1.45, 2.0});

@@ -54,7 +54,9 @@ inline bool MakeCharDevice(const std::filesystem::path& path, unsigned minor) {
   return ::geteuid() == 0 && ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
 }
 
-inline bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
+inline bool MakeFifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0666) == 0;
+}
 
 // Occurrences of `part` in `text`.
 inline std::size_t Count(const std::string& text, const std::string& part) {
