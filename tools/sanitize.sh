@@ -17,7 +17,8 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Except the window's idle figure: a share of a core, which instrumented code exceeds.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^RealWindow.RestsAtAPrompt'
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

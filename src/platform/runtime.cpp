@@ -267,7 +267,8 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
       rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
     rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
   }
-  const auto status = fs::status(path, ec);
+  // Only the name is looked at here; what the path is, ReadInputFile finds out.
+  static_cast<void>(fs::status(path, ec));
   if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
   InputFile input = ReadInputFile(path);
   switch (input.refusal) {
