@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs them side by side for
 # SECONDS each (default 60), from the seed corpus in tests/fuzz/corpus/<name>/.
-#   tools/fuzz.sh [SECONDS] [NAME...]     names: font_file number_text draw_big_text script options
+#   tools/fuzz.sh [SECONDS] [NAME...]
+# names: font_file input_file number_text draw_big_text script options
 # New inputs go to <build>/fuzz-corpus/<name>/ (the seeds are not touched), a crash
 # to <build>/fuzz-crashes/<name>-crash-*; the log of each run to <build>/fuzz-logs/.
 # Exits non-zero when any target found something. QZ_FUZZ_BUILD: the build folder.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 names=("$@")
-((${#names[@]})) || names=(font_file number_text draw_big_text script options)
+((${#names[@]})) || names=(font_file input_file number_text draw_big_text script options)
 build=${QZ_FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DQZ_FUZZ=ON -DQZ_WINDOW=OFF -DQZ_BUILD_BENCH=OFF \

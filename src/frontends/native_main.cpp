@@ -20,6 +20,7 @@
 #include "frontends/presenter/presenter_dumps.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/signals.h"
@@ -79,7 +80,7 @@ int Run(const HostOptions& options) {
     try {
       sources.script.emplace(LoadScript(*options.script), passLength);
     } catch (const ScriptError& e) {
-      std::cerr << "qzpresent: " << options.script->string() << ": " << e.what() << '\n';
+      std::cerr << "qzpresent: " << Printable(options.script->string()) << ": " << e.what() << '\n';
       return kStatusUsage;
     } catch (const std::exception& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';

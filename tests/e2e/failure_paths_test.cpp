@@ -1,5 +1,6 @@
 // Every way a run can fail or be cut short, on the built program: the message and
 // exit status of each, and that no output file is left partial or corrupt.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "support/child_process.h"
 #include "support/output_files.h"
+#include "support/temp_folder.h"
 
 #if QZ_HAVE_WINDOW
 #include <X11/Xatom.h>
@@ -96,6 +98,9 @@ struct FailureCase {
   const char* message;
   bool reportStep = true;  // the report waits at a step of kind error
   bool onScreen = true;
+  const char* cause = nullptr;  // a line on the console before the report
+  const char* shown = nullptr;  // on the report's screen besides the message
+  bool root = false;            // the fixture is a device node: only root makes one
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -105,6 +110,15 @@ std::function<void(RunSetup&)> FontFile(std::string bytes) {
   return [bytes](RunSetup& run) {
     fs::create_directories(run.dir / "font");
     WriteFile(run.dir / "font" / "MNT.DAT", bytes);
+    run.env["DAT"] = (run.dir / "font").string();
+  };
+}
+
+// DAT at a fresh folder whose MNT.DAT `make` makes (a FIFO, a device node, ...).
+std::function<void(RunSetup&)> FontFileAs(std::function<void(const fs::path&)> make) {
+  return [make](RunSetup& run) {
+    fs::create_directories(run.dir / "font");
+    make(run.dir / "font" / "MNT.DAT");
     run.env["DAT"] = (run.dir / "font").string();
   };
 }
@@ -176,12 +190,77 @@ const FailureCase kCases[] = {
     {"DelayBeyondSixteenBits", Args({"/W40000"}), 1, kOverflow},
     {"DelayBelowSixteenBits", Args({"/w", "-32769"}), 1, kOverflow},
     {"NoMouseDriver", Args({"--no-mouse"}), 1, kNoMouse, false},
+    // Not regular files: refused before anything is read, so that nothing can hang
+    // the run (a FIFO without a writer) or fill the memory (a device without end).
+    {.name = "FontFileIsAFifo",
+     .prepare = FontFileAs([](const fs::path& p) { test::MakeFifo(p); }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is a FIFO, not a regular file"},
+    {.name = "FontFileIsASymlinkToAFifo",
+     .prepare = FontFileAs([](const fs::path& p) {
+       test::MakeFifo(p.parent_path() / "fifo");
+       fs::create_symlink("fifo", p);
+     }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is a FIFO, not a regular file"},
+    {.name = "FontFileIsTheZeroDevice",
+     .prepare = FontFileAs([](const fs::path& p) { test::MakeCharDevice(p, 5); }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is a character device, not a regular file",
+     .root = true},
+    // Read, it would pass for an empty file.
+    {.name = "FontFileIsTheNullDevice",
+     .prepare = FontFileAs([](const fs::path& p) { test::MakeCharDevice(p, 3); }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is a character device, not a regular file",
+     .root = true},
+    {.name = "FontFileOfTwoMebibytes",
+     .prepare = FontFileAs([](const fs::path& p) {
+       WriteFile(p, "");
+       fs::resize_file(p, 2 << 20);
+     }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is larger than 1048576 bytes"},
+    {.name = "FontFileIsAFolder",
+     .prepare = FontFileAs([](const fs::path& p) { fs::create_directories(p); }),
+     .status = 1,
+     .message = kAccess,
+     .cause = "MNT.DAT is a folder, not a file"},
+    // Host text on the text plane: Shift-JIS, not the path's UTF-8 bytes; on the
+    // console, control characters escaped.
+    {.name = "DatWithJapanese",
+     .prepare = Dat([](const fs::path& d) { return (d / "日本語").string(); }),
+     .status = 1,
+     .message = kPathNotFound,
+     .shown = "日本語/MNT.DAT"},
+    {.name = "DatWithControlCharacters",
+     .prepare = Dat([](const fs::path& d) { return d.string() + "/\x1b[2J\x07"; }),
+     .status = 1,
+     .message = kPathNotFound,
+     .cause = "\\x1b[2J\\x07",
+     .shown = "?[2J?"},
+    // The location line is cut to a row at a character, never inside one.
+    {.name = "DatOfManyKanji",
+     .prepare = Dat([](const fs::path& d) {
+       std::string path = d.string() + "/";
+       for (int i = 0; i < 8; ++i) path += "観光案内システム/";
+       return path + "x日本";
+     }),
+     .status = 1,
+     .message = kPathNotFound,
+     .shown = "x日本/MNT.DAT"},
 };
 
 class FailurePath : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
   const FailureCase& c = GetParam();
+  if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   RunSetup run{FreshFolder()};
   c.prepare(run);
   std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
@@ -193,6 +272,19 @@ TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
   EXPECT_EQ(*status, c.status) << child.err();
   EXPECT_FALSE(child.killed());
   const auto steps = Steps(run.dir);
+  // Nothing from outside acts on the terminal.
+  EXPECT_EQ(child.err().find('\x1b'), std::string::npos) << child.err();
+  if (c.cause != nullptr) {
+    EXPECT_NE(child.err().find(c.cause), std::string::npos) << child.err();
+  }
+  if (c.shown != nullptr) {
+    ASSERT_FALSE(steps.empty());
+    const std::string screen = ScreenText(steps[0]);
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    // Half a double-byte character, or UTF-8 bytes taken for Shift-JIS, read back as
+    // U+FFFD or as the wrong kanji.
+    EXPECT_EQ(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
+  }
   if (c.message == nullptr) {
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back()["kind"], "quit") << child.err();
@@ -214,6 +306,288 @@ TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
 
 INSTANTIATE_TEST_SUITE_P(Headless, FailurePath, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Runs refused before they start (status 2): nothing is written.
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(RunSetup&)> prepare;  // adds the options
+  std::string message;
+  bool root = false;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+// --script=input.txt, the file made by `make`.
+std::function<void(RunSetup&)> ScriptAs(std::function<void(const fs::path&)> make) {
+  return [make](RunSetup& run) {
+    make(run.dir / "input.txt");
+    run.args = {"--script=input.txt"};
+  };
+}
+
+std::function<void(RunSetup&)> ScriptOf(std::string text) {
+  return ScriptAs([text](const fs::path& p) { WriteFile(p, text); });
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"ScriptIsAFifo", ScriptAs([](const fs::path& p) { test::MakeFifo(p); }),
+     "qzpresent: the script input.txt is a FIFO, not a regular file\n"},
+    {"ScriptIsAFolder", ScriptAs([](const fs::path& p) { fs::create_directories(p); }),
+     "qzpresent: the script input.txt is a folder, not a file\n"},
+    {"ScriptIsTheZeroDevice", ScriptAs([](const fs::path& p) { test::MakeCharDevice(p, 5); }),
+     "qzpresent: the script input.txt is a character device, not a regular file\n", true},
+    {"ScriptOfTwoMebibytes", ScriptOf(std::string(2 << 20, '#')),
+     "qzpresent: the script input.txt is larger than 1048576 bytes\n"},
+    {"ScriptMissing", [](RunSetup& run) { run.args = {"--script=absent.txt"}; },
+     "qzpresent: the script absent.txt does not exist\n"},
+    // Echoed values: control characters escaped, a NUL among them, and cut.
+    {"ScriptLineWithControlCharacters", ScriptOf("ready\nkey \x1b[2J\n"),
+     "qzpresent: input.txt: line 2: key: expected one printable character or space, enter, "
+     "esc, got \"\\x1b[2J\"\n"},
+    {"ScriptLineWithANulByte", ScriptOf(std::string("wait 1\0x\n", 9)),
+     "qzpresent: input.txt: line 1: wait: expected a number of seconds 0-86400, got "
+     "\"1\\x00x\"\n"},
+    {"ScriptLineOfHalfAMegabyte", ScriptOf("key " + std::string(500'000, 'k') + "\n"),
+     "qzpresent: input.txt: line 1: key: expected one printable character or space, enter, "
+     "esc, got \"" +
+         std::string(200, 'k') + "...\"\n"},
+    {"OptionValueWithControlCharacters", [](RunSetup& run) { run.args = {"--volume=\x1b[2J\x9b"}; },
+     "qzpresent: --volume: expected a whole number 0-100, got \"\\x1b[2J\\x9b\"\n"},
+    {"UnknownOptionWithControlCharacters", [](RunSetup& run) { run.args = {"--\x1b]0;title\x07"}; },
+     "qzpresent: unknown option --\\x1b]0;title\\x07\n"},
+};
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, EndsWithStatusTwoAndItsMessageBeforeWritingAnything) {
+  const RefusedCase& c = GetParam();
+  if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+  RunSetup run{FreshFolder()};
+  c.prepare(run);
+  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
+                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  test::Child child(args, run.env, run.dir);
+  const auto status = child.wait(kRunLimit);
+  ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
+  EXPECT_EQ(*status, 2);
+  EXPECT_TRUE(child.err().starts_with(c.message)) << child.err();
+  EXPECT_EQ(child.err().find('\x1b'), std::string::npos);
+  EXPECT_FALSE(fs::exists(run.dir / "dump"));
+  EXPECT_FALSE(fs::exists(run.dir / "out.wav"));
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, Refused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Outputs that cannot be written, or that are not plain files: what is there is
+// written into or left whole, the run ends with status 1 and one message naming the
+// path once, and the other outputs are finished.
+
+struct OutputCase {
+  const char* name;
+  std::function<void(RunSetup&)> prepare;  // makes the targets, adds the options
+  int status;
+  const char* message;      // on the console, once; null when the run succeeds
+  bool wavComplete = true;  // out.wav, else no out.wav at all
+  bool dumps = true;        // dump/ holds the whole pass, else it may stop early
+  bool root = false;
+  // Afterwards, about the targets: empty when all is as it should be.
+  std::function<std::string(const fs::path&)> after = [](const fs::path&) { return ""; };
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+std::function<void(RunSetup&)> Targets(std::function<void(const fs::path&)> make,
+                                       std::vector<std::string> args) {
+  return [make, args](RunSetup& run) {
+    make(run.dir);
+    run.args = args;
+  };
+}
+
+std::string StillA(const fs::path& path, fs::file_type type) {
+  return fs::symlink_status(path).type() == type ? "" : path.filename().string() + " was replaced";
+}
+
+const OutputCase kOutputCases[] = {
+    {.name = "WavIntoTheFullDevice",
+     .prepare =
+         Targets([](const fs::path& d) { test::MakeCharDevice(d / "full", 7); }, {"--wav=full"}),
+     .status = 1,
+     .message = "qzpresent: cannot write full: No space left on device\n",
+     .wavComplete = false,
+     .root = true,
+     .after = [](const fs::path& d) { return StillA(d / "full", fs::file_type::character); }},
+    {.name = "WavIntoTheNullDevice",
+     .prepare =
+         Targets([](const fs::path& d) { test::MakeCharDevice(d / "null", 3); }, {"--wav=null"}),
+     .status = 0,
+     .message = nullptr,
+     .wavComplete = false,
+     .root = true,
+     .after = [](const fs::path& d) { return StillA(d / "null", fs::file_type::character); }},
+    {.name = "WavIntoAFifoWithoutAReader",
+     .prepare = Targets([](const fs::path& d) { test::MakeFifo(d / "fifo"); }, {"--wav=fifo"}),
+     .status = 1,
+     .message = "qzpresent: cannot write fifo: nothing reads from it (start the reader first)\n",
+     .wavComplete = false,
+     .after = [](const fs::path& d) { return StillA(d / "fifo", fs::file_type::fifo); }},
+    {.name = "WavThroughASymlink",
+     .prepare = Targets(
+         [](const fs::path& d) {
+           fs::create_directories(d / "sounds");
+           WriteFile(d / "sounds" / "pass.wav", "old");
+           fs::create_symlink("sounds/pass.wav", d / "link.wav");
+         },
+         {"--wav=link.wav"}),
+     .status = 0,
+     .message = nullptr,
+     .wavComplete = false,
+     .after =
+         [](const fs::path& d) {
+           if (!fs::is_symlink(d / "link.wav")) return std::string("the link was replaced");
+           const auto check = test::CheckWav(d / "sounds" / "pass.wav");
+           return check.complete ? std::string() : "the target: " + check.why;
+         }},
+    {.name = "WavIsAFolder",
+     .prepare =
+         Targets([](const fs::path& d) { fs::create_directories(d / "folder"); }, {"--wav=folder"}),
+     .status = 1,
+     .message = "qzpresent: cannot write folder: it is a folder\n",
+     .wavComplete = false},
+    {.name = "WavInAMissingFolder",
+     .prepare = Targets([](const fs::path&) {}, {"--wav=absent/out.wav"}),
+     .status = 1,
+     .message = "qzpresent: cannot write absent/out.wav: No such file or directory\n",
+     .wavComplete = false},
+    {.name = "DumpFolderIsAFile",
+     .prepare = Targets([](const fs::path& d) { WriteFile(d / "file", "mine"); }, {"--dump=file"}),
+     .status = 1,
+     .message = "qzpresent: cannot write file: something other than a folder is in the way\n",
+     .dumps = false,
+     .after =
+         [](const fs::path& d) {
+           return test::ReadWholeFile(d / "file") == "mine" ? "" : "the file was changed";
+         }},
+    {.name = "DumpFolderNameTooLong",
+     .prepare = Targets([](const fs::path&) {}, {"--dump=" + std::string(300, 'd')}),
+     .status = 1,
+     .message = "File name too long\n",
+     .dumps = false},
+    // A full disk under the dumps: the first picture goes to the full device.
+    {.name = "DumpOntoAFullDisk",
+     .prepare = Targets(
+         [](const fs::path& d) {
+           fs::create_directories(d / "dump");
+           test::MakeCharDevice(d / "full", 7);
+           fs::create_symlink("../full", d / "dump" / "0001.png");
+         },
+         {}),
+     .status = 1,
+     .message = "qzpresent: cannot write dump/0001.png: No space left on device\n",
+     .dumps = false,
+     .root = true,
+     .after = [](const fs::path& d) { return StillA(d / "full", fs::file_type::character); }},
+};
+
+class Output : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, IsWrittenIntoOrFailsWithOneMessageAndTheOthersFinished) {
+  const OutputCase& c = GetParam();
+  if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+  RunSetup run{FreshFolder()};
+  c.prepare(run);
+  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
+                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  test::Child child(args, run.env, run.dir);
+  const auto status = child.wait(kRunLimit);
+  ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
+  EXPECT_EQ(*status, c.status) << child.err();
+  EXPECT_FALSE(child.killed());
+  if (c.message != nullptr) {
+    EXPECT_NE(child.err().find(c.message), std::string::npos) << child.err();
+    EXPECT_EQ(test::Count(child.err(), "cannot write"), 1u) << child.err();
+  } else {
+    EXPECT_EQ(child.err().find("cannot write"), std::string::npos) << child.err();
+  }
+  if (c.wavComplete) {
+    const auto check = test::CheckWav(run.dir / "out.wav");
+    EXPECT_TRUE(check.complete) << "out.wav: " << check.why;
+    EXPECT_GT(check.samples, 0u);
+  } else {
+    EXPECT_FALSE(fs::exists(run.dir / "out.wav"));
+  }
+  for (const auto& problem : test::IncompleteFiles(run.dir)) ADD_FAILURE() << problem;
+  for (const auto& problem : test::IncompleteFiles(run.dir / "dump")) ADD_FAILURE() << problem;
+  if (c.dumps) {
+    const auto steps = Steps(run.dir);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back()["kind"], "quit");
+  }
+  EXPECT_EQ(c.after(run.dir), "");
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, Output, ::testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Failure, WavIntoAFifoWithAReaderArrivesWhole) {
+  RunSetup run{FreshFolder()};
+  ASSERT_TRUE(test::MakeFifo(run.dir / "fifo"));
+  // The reader is there first, as `qzpresent --wav=fifo` with a player on the other end.
+  // It does not wait on the FIFO itself: a program that replaced it would leave the
+  // test hanging.
+  const int fd = ::open((run.dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  test::Child child({QZ_EXE, "--headless", "--autoplay=0", "--passes=1", "--wav=fifo"}, run.env,
+                    run.dir);
+  std::string received;
+  std::optional<int> status;
+  char buffer[65536];
+  const auto end = std::chrono::steady_clock::now() + kRunLimit;
+  while (!status && std::chrono::steady_clock::now() < end) {
+    status = child.wait(std::chrono::milliseconds(1));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  EXPECT_EQ(status, 0) << child.err();
+  // A FIFO cannot have its sizes patched: the header carries the streaming sizes and
+  // every sample follows it.
+  ASSERT_GT(received.size(), 44u);
+  EXPECT_EQ(received.substr(0, 4), "RIFF");
+  EXPECT_EQ(received.substr(4, 4), std::string(4, '\xFF'));
+  EXPECT_EQ(received.substr(40, 4), std::string(4, '\xFF'));
+  EXPECT_GT((received.size() - 44) / 2, 44100u) << "seconds of sound";
+  EXPECT_TRUE(fs::is_fifo(run.dir / "fifo"));
+  fs::remove_all(run.dir);
+}
+
+TEST(Failure, ExportIntoAPipeWhoseReaderHasGoneFinishesItsFiles) {
+  // qzpresent --export=out 2>&1 | head -1: the reader leaves after the first line.
+  RunSetup run{FreshFolder()};
+  test::Child child({"bash", "-c",
+                     std::string("'") + QZ_EXE +
+                         "' --export=out 2>&1 | head -1 >/dev/null; exit ${PIPESTATUS[0]}"},
+                    run.env, run.dir);
+  const auto status = child.wait(kRunLimit);
+  ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
+  EXPECT_EQ(*status, 0) << child.err();
+  for (const char* name : {"contact-sheet.png", "handout.pdf", "sound.wav"})
+    EXPECT_TRUE(fs::exists(run.dir / "out" / name)) << name;
+  const auto check = test::CheckWav(run.dir / "out" / "sound.wav");
+  EXPECT_TRUE(check.complete) << check.why;
+  for (const auto& problem : test::IncompleteFiles(run.dir / "out")) ADD_FAILURE() << problem;
+  const std::string pdf = test::ReadWholeFile(run.dir / "out" / "handout.pdf");
+  EXPECT_TRUE(pdf.starts_with("%PDF") && pdf.find("%%EOF") != std::string::npos);
+  fs::remove_all(run.dir);
+}
 
 TEST(Failure, FontFileWithoutReadPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
@@ -261,7 +635,14 @@ struct SignalCase {
 };
 
 std::string SignalName(const ::testing::TestParamInfo<SignalCase>& info) {
-  return info.param.signal == SIGINT ? "Sigint" : "Sigterm";
+  switch (info.param.signal) {
+    case SIGINT:
+      return "Sigint";
+    case SIGTERM:
+      return "Sigterm";
+    default:
+      return "Sighup";  // a closed terminal
+  }
 }
 
 class Signalled : public ::testing::TestWithParam<SignalCase> {};
@@ -284,7 +665,8 @@ TEST_P(Signalled, HeadlessRunEndsPromptlyWithTheSignalsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
-                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
+                                           SignalCase{SIGHUP, 129}),
                          SignalName);
 
 // ---------------------------------------------------------------------------
@@ -497,7 +879,8 @@ TEST_P(WindowSignalled, EndsPromptlyWithTheSignalsStatusNotAsAClosedWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowSignalled,
-                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
+                                           SignalCase{SIGHUP, 129}),
                          SignalName);
 
 #endif  // QZ_HAVE_WINDOW

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <iostream>
 
+#include "platform/runtime/printable.h"
+
 namespace qz::platform {
 namespace {
 
@@ -11,7 +13,9 @@ constexpr std::string_view kSetDat =
     "set DAT to the folder that holds it (e.g. DAT=/usr/share/qzpresent)";
 
 // A path of thousands of characters would bury the advice.
-std::string Shown(std::string_view path) {
+std::string Shown(std::string_view raw) {
+  const std::string printable = Printable(raw, 100000);
+  const std::string_view path = printable;
   constexpr std::size_t kMax = 100, kEnd = 40;
   if (path.size() <= kMax) return std::string(path);
   return std::string(path.substr(0, kMax - kEnd - 3)) + "..." +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/common/decimal_text.h"
+#include "platform/runtime/printable.h"
 
 namespace qz::platform {
 namespace {
@@ -15,7 +16,7 @@ namespace {
   throw OptionError("--" + std::string(option) + ": " + std::string(what));
 }
 
-std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+std::string Quoted(std::string_view value) { return "\"" + Printable(value) + "\""; }
 
 // The whole of `text` as a decimal integer (no sign, no blanks).
 std::optional<int> WholeNumber(std::string_view text) {
@@ -196,7 +197,7 @@ HostOptions ParseHostOptions(std::span<const std::string_view> args) {
     const auto rule = std::find_if(Rules().begin(), Rules().end(),
                                    [&](const OptionRule& s) { return s.name == name; });
     if (rule == Rules().end()) {
-      throw OptionError("unknown option --" + std::string(name));
+      throw OptionError("unknown option --" + Printable(name));
     }
     const bool isFlag = rule->valueHint.empty();
     if (isFlag && eq != std::string_view::npos) Fail(name, "takes no value");

@@ -167,8 +167,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
       if (written != wanted) fs::rename(written, wanted);
     }
     if (m > 0) WriteOverviews(dir, steps);
-    if (request.alsoWav)
-      fs::copy_file(dir / kSound, *request.alsoWav, fs::copy_options::overwrite_existing);
+    if (request.alsoWav) CopyToOutput(dir / kSound, *request.alsoWav);
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
     return kStatusFailure;

@@ -114,7 +114,7 @@ nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
 }
 
 void WriteDump(const std::filesystem::path& dir, const Machine& machine, const StepInfo& info) {
-  std::filesystem::create_directories(dir);
+  MakeOutputFolder(dir);
   const std::string name = StepName(info.step);
   WritePng(dir / (name + ".png"), Compose(machine, true));
   WriteFileReplacing(dir / (name + ".json"), DumpJson(machine, info).dump() + "\n");

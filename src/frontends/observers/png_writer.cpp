@@ -14,7 +14,7 @@ static_assert(sizeof(Rgb) == 3, "pixels are handed to libpng as packed RGB bytes
 void WritePng(const std::filesystem::path& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    throw std::runtime_error("cannot write " + path.string() + ": the image has no pixels");
+    throw OutputError(path, "the image has no pixels");
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -28,7 +28,7 @@ void WritePng(const std::filesystem::path& path, const Image& image) {
   if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb, 0, nullptr)) {
     const std::string message = png.message;
     png_image_free(&png);
-    throw std::runtime_error("cannot write " + path.string() + ": " + message);
+    throw OutputError(path, message);
   }
   bytes.resize(size);
   WriteFileReplacing(path, bytes);

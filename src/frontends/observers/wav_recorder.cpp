@@ -1,20 +1,51 @@
 #include "frontends/observers/wav_recorder.h"
 
-#include "frontends/observers/wav_writer.h"
+#include <algorithm>
 
 namespace qz::platform {
 namespace {
 
 constexpr int kWavVolume = 100;
+// How far behind the timeline the sound is rendered: a front end may start a tone a
+// little before the moment it queues it (where the previous one ended).
+constexpr double kBehind = 1.0;
 
 }  // namespace
 
-void WavRecorder::runEnded(double end, const Machine& /*machine*/) {
+WavRecorder::WavRecorder(std::filesystem::path path)
+    : path_(std::move(path)), renderer_(kWavVolume) {}
+
+// A file that cannot be written stops the recording, not the run: the run goes on
+// and ends with the message and status 1.
+template <class F>
+void WavRecorder::guarded(F&& f) {
+  if (!failure_.empty()) return;
   try {
-    WriteWav(path_, RenderBeeper(notes_, end, kWavVolume));
+    if (!stream_) stream_.emplace(path_);
+    f();
   } catch (const std::exception& e) {
-    throw OutputError(e.what());
+    failure_ = e.what();
+    stream_.reset();
   }
+}
+
+void WavRecorder::notePlayed(const Note& note) {
+  guarded([&] { renderer_.add(note); });
+}
+
+void WavRecorder::timePassed(double /*from*/, double until, const Machine& /*machine*/) {
+  guarded([&] {
+    renderer_.renderUntil(std::max(0.0, until - kBehind),
+                          [&](std::span<const std::int16_t> s) { stream_->append(s); });
+  });
+}
+
+void WavRecorder::runEnded(double end, const Machine& /*machine*/) {
+  guarded([&] {
+    renderer_.finish(end, [&](std::span<const std::int16_t> s) { stream_->append(s); });
+    stream_->finish();
+  });
+  if (!failure_.empty()) throw OutputError(failure_);
 }
 
 }  // namespace qz::platform

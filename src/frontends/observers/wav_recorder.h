@@ -1,23 +1,32 @@
-// --wav=FILE: everything the beeper played on the run's timeline, written at the end.
+// --wav=FILE: everything the beeper played on the run's timeline, written as it is
+// played (the notes rendered a moment behind the timeline, the sizes patched at the end).
 #pragma once
 
 #include <filesystem>
-#include <vector>
+#include <optional>
+#include <string>
 
+#include "frontends/observers/wav_writer.h"
 #include "platform/runtime/observer.h"
 
 namespace qz::platform {
 
 class WavRecorder final : public Observer {
  public:
-  explicit WavRecorder(std::filesystem::path path) : path_(std::move(path)) {}
-  void notePlayed(const Note& note) override { notes_.push_back(note); }
-  // Throws OutputError when the file cannot be written.
+  explicit WavRecorder(std::filesystem::path path);
+  void notePlayed(const Note& note) override;
+  void timePassed(double from, double until, const Machine& machine) override;
+  // Throws OutputError when the file could not be written.
   void runEnded(double end, const Machine& machine) override;
 
  private:
+  template <class F>
+  void guarded(F&& f);
+
   std::filesystem::path path_;
-  std::vector<Note> notes_;
+  BeeperRenderer renderer_;
+  std::optional<WavStream> stream_;
+  std::string failure_;
 };
 
 }  // namespace qz::platform

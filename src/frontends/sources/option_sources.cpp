@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/runtime/input_file.h"
+#include "platform/runtime/printable.h"
 #include "platform/runtime/runtime.h"
 
 namespace qz::platform {
@@ -15,10 +17,10 @@ void OptionSources::attachTo(Runtime& runtime) {
 }
 
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the script " + path.string());
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return ParseScript(text);
+  const InputFile input = ReadInputFile(path);
+  if (input.refusal != InputRefusal::None)
+    throw std::runtime_error("the script " + Printable(path.string()) + " " + input.why);
+  return ParseScript(input.bytes);
 }
 
 }  // namespace qz::platform

@@ -7,6 +7,7 @@
 
 #include "frontends/common/decimal_text.h"
 #include "platform/machine/graphics_plane.h"
+#include "platform/runtime/printable.h"
 
 namespace qz::platform {
 namespace {
@@ -52,7 +53,7 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + Printable(s) + "\""; }
 
 std::optional<int> Integer(std::string_view text) {
   int value = 0;

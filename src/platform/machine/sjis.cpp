@@ -97,6 +97,50 @@ std::string Sjis(std::string_view utf8) {
   return std::move(result.text);
 }
 
+std::string HostTextToSjis(std::string_view utf8) {
+  std::string out;
+  while (!utf8.empty()) {
+    // ASCII as it is, as Sjis() keeps it, but nothing that would move the cursor.
+    const auto b = static_cast<unsigned char>(utf8[0]);
+    if (b < 0x80) {
+      out += b < 0x20 || b == 0x7F ? '?' : static_cast<char>(b);
+      utf8.remove_prefix(1);
+      continue;
+    }
+    // One character: its lead byte and the continuation bytes it asks for.
+    const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    std::size_t length = 1;
+    while (length < expected && length < utf8.size() &&
+           (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+      ++length;
+    const std::string_view character = utf8.substr(0, length);
+    utf8.remove_prefix(length);
+    const auto second = length > 1 ? static_cast<unsigned char>(character[1]) : 0;
+    const bool c1Control = b == 0xC2 && second < 0xA0;
+    // The private use area maps onto the user-defined characters: the program's own.
+    const bool privateUse = (b == 0xEE) || (b == 0xEF && second < 0xA4);
+    auto result = Utf8ToCp932().convert(character);
+    if (length == expected && !c1Control && !privateUse && result.complete &&
+        !result.text.empty()) {
+      out += result.text;
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::string CutSjisKeepingEnd(std::string_view sjis, std::size_t bytes) {
+  if (sjis.size() <= bytes) return std::string(sjis);
+  constexpr std::string_view kMark = "...";
+  if (bytes < kMark.size()) return std::string(kMark.substr(0, bytes));
+  const std::size_t from = sjis.size() - (bytes - kMark.size());
+  // Characters are found only from the start: a trail byte can look like a lead byte.
+  std::size_t i = 0;
+  while (i < from) i += IsLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
+  return std::string(kMark) + std::string(sjis.substr(std::min(i, sjis.size())));
+}
+
 std::string JisToUtf8(std::uint16_t jis) {
   const unsigned row = jis >> 8;
   const unsigned cell = jis & 0xFF;

@@ -20,6 +20,15 @@ constexpr bool IsLeadByte(unsigned char b) {
 // program's own literals, found the first time the table holding it is built.
 std::string Sjis(std::string_view utf8);
 
+// Text from the host (a path, UTF-8 as the host's file names are) for the text plane:
+// a character that Shift-JIS lacks, a byte that is not UTF-8 and a control character
+// each become "?".
+std::string HostTextToSjis(std::string_view utf8);
+
+// At most `bytes` bytes of Shift-JIS text: when longer, "..." and as much of its end
+// as fits, beginning at a character (never the trail byte of a double-byte one).
+std::string CutSjisKeepingEnd(std::string_view sjis, std::size_t bytes);
+
 // Shift-JIS to JIS by the machine's arithmetic rule, without checking the bytes.
 constexpr std::uint16_t SjisToJis(unsigned char lead, unsigned char trail) {
   const int l = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;

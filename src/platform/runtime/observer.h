@@ -7,17 +7,13 @@
 #include <string_view>
 
 #include "platform/machine/beeper.h"
+#include "platform/runtime/output_error.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/step.h"
 
 namespace qz::platform {
 
 struct Machine;
-
-// An output that cannot be written: the run ends with status 1, its message said once.
-class OutputError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 class Observer {
  public:

@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "platform/machine/sjis.h"
+#include "platform/runtime/input_file.h"
+#include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/signals.h"
 
@@ -336,15 +338,25 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
       rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
     rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
   }
-  const auto status = fs::status(path, ec);
+  // Only the name is looked at here; what the path is, ReadInputFile finds out.
+  static_cast<void>(fs::status(path, ec));
   if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-  if (!fs::exists(status)) rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
-  if (fs::is_directory(status)) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
-  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(data)));
+  InputFile input = ReadInputFile(path);
+  switch (input.refusal) {
+    case InputRefusal::None:
+      break;
+    case InputRefusal::Missing:
+      rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
+    case InputRefusal::ReadFailed:
+      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
+    default:
+      // A folder, a device, a FIFO, a file too large or not readable: what the run-time
+      // says of a path it cannot open as a file.
+      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+  }
+  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(input.bytes)));
 }
 
 rt::SequentialInput& Runtime::file(int fileNumber) {
@@ -363,13 +375,15 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   std::string location = "  ";
   if (!failedRoutine_.empty()) location += std::string(failedRoutine_) + ": ";
   location += error.where();
-  if (!error.path().empty()) location += " " + error.path();
-  // On the screen the location keeps to one row, so that a very long path cannot
-  // push the message off it; the console gets it whole.
+  std::string console = location;
+  if (!error.path().empty()) {
+    location += " " + error.path();
+    console += " " + Printable(error.path());
+  }
+  // On the screen the location keeps to one row, in the machine's own characters, so
+  // that a very long path cannot push the message off it.
   constexpr std::size_t kShownLocation = kTextColumns - 1;
-  std::string shown = location;
-  if (shown.size() > kShownLocation)
-    shown = "..." + shown.substr(shown.size() - (kShownLocation - 3));
+  const std::string shown = CutSjisKeepingEnd(HostTextToSjis(location), kShownLocation);
   text.newLine();
   text.print(Sjis(message));
   text.newLine();
@@ -378,7 +392,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   text.print(Sjis("何かキーを押してください"));
   std::cerr << '\n'
             << message << '\n'
-            << location << '\n'
+            << console << '\n'
             << "何かキーを押してください" << std::endl;
   machine_.keys.clear();
   if (!replay_) tellObservers([&](Observer& o) { o.errorReported(error, failedRoutine_); });

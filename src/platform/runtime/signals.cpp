@@ -29,6 +29,11 @@ void Install(int signal) {
 void InstallSignalHandlers() {
   Install(SIGINT);
   Install(SIGTERM);
+  // A closed terminal: the run ends as when asked to, its outputs finished.
+  Install(SIGHUP);
+  // A reader gone (| head): the write fails with EPIPE and the run goes on to its end,
+  // instead of dying with its outputs unfinished.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 int PendingSignal() { return gPending.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM end the run through its normal end, so the outputs are finished:
-// the handler only notes the signal, and the runtime's yield points act on it.
+// SIGINT, SIGTERM and SIGHUP end the run through its normal end, so the outputs are
+// finished: the handler only notes the signal, and the runtime's yield points act on
+// it. SIGPIPE is ignored: a write to a closed pipe fails instead.
 #pragma once
 
 namespace qz::platform {

@@ -23,8 +23,7 @@ class Signals : public ::testing::Test {
   void TearDown() override {
     // Back to the state the test runner had: nothing pending, default actions.
     ClearPendingSignal();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
   }
 };
 
@@ -35,7 +34,8 @@ bool HasDefaultAction(int signal) {
 }
 
 TEST_F(Signals, AreNotedThenThrownOnceWithTheShellsStatus) {
-  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (const auto& [signal, status] :
+       {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
     InstallSignalHandlers();
     EXPECT_NO_THROW(ThrowIfSignalled());
     std::raise(signal);
@@ -50,6 +50,16 @@ TEST_F(Signals, AreNotedThenThrownOnceWithTheShellsStatus) {
     // A second one would end the process at once.
     EXPECT_TRUE(HasDefaultAction(signal));
   }
+}
+
+TEST_F(Signals, AWriteToAPipeWithoutAReaderFailsInsteadOfEndingTheProcess) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(::write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(fds[1]);
 }
 
 TEST_F(Signals, EndTheRunAtItsNextWaitThroughTheNormalEnd) {
