@@ -1,0 +1,692 @@
+#include "frontends/observers/video_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace qz::observers {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> temporaryCounter{0};
+
+std::string AvText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+struct ContainerPlan {
+  const char* muxer;
+  const char* videoEncoders[3];  // the first one this build of libavcodec has
+  const char* audioEncoder;
+  const char* subtitleEncoder;
+};
+
+ContainerPlan PlanFor(VideoContainer container) {
+  switch (container) {
+    case VideoContainer::Mp4:
+      return {"mp4", {"libx264", "libopenh264", "h264"}, "aac", "mov_text"};
+    case VideoContainer::WebM:
+      return {"webm", {"libvpx-vp9", "vp9", nullptr}, "libopus", "webvtt"};
+    case VideoContainer::Matroska:
+      return {"matroska", {"libx264", "libopenh264", "h264"}, "libopus", "webvtt"};
+  }
+  return {};
+}
+
+// The subtitle encoders take their cues as ASS events and read the styles from this.
+constexpr char kAssHeader[] =
+    "[Script Info]\n"
+    "ScriptType: v4.00+\n"
+    "PlayResX: 384\n"
+    "PlayResY: 288\n"
+    "\n"
+    "[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+    "Style: Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n"
+    "\n"
+    "[Events]\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+// The cue's text as the Text field of an ASS event: line breaks as \N, and a word
+// joiner inside what would read as a line break or an override code. The WebVTT
+// encoder copies the rest as it is, so its markup characters go in as references.
+std::string AssText(const std::string& text, bool webVtt) {
+  constexpr char kWordJoiner[] = "\xE2\x81\xA0";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\r') continue;
+    if (c == '\n') {
+      out += "\\N";
+      continue;
+    }
+    if (webVtt && (c == '&' || c == '<' || c == '>')) {
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+      continue;
+    }
+    out += c;
+    if ((c == '\\' && (next == 'n' || next == 'N' || next == 'h')) || (c == '{' && next == '\\')) {
+      out += kWordJoiner;
+    }
+  }
+  return out;
+}
+
+std::uint64_t BigEndian(const std::string& bytes, std::size_t at, std::size_t count) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < count; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// The size of the MP4 box whose header starts `bytes` (16 bytes or up to `room`), and
+// where its content starts; 0 when it does not fit in `room`.
+std::pair<std::uint64_t, std::size_t> BoxSize(const std::string& bytes, std::size_t at,
+                                              std::uint64_t room) {
+  if (room < 8) return {0, 0};
+  std::uint64_t size = BigEndian(bytes, at, 4);
+  std::size_t header = 8;
+  if (size == 1) {
+    if (room < 16) return {0, 0};
+    size = BigEndian(bytes, at + 8, 8);
+    header = 16;
+  } else if (size == 0) {
+    size = room;
+  }
+  if (size < header || size > room) return {0, 0};
+  return {size, header};
+}
+
+struct Box {
+  std::string type;
+  std::size_t content;
+  std::size_t end;
+};
+
+// The boxes within [begin, end) of a box read whole.
+std::vector<Box> Boxes(const std::string& bytes, std::size_t begin, std::size_t end) {
+  std::vector<Box> boxes;
+  for (;;) {
+    const auto [size, header] = BoxSize(bytes, begin, end - begin);
+    if (size == 0) break;
+    boxes.push_back({bytes.substr(begin + 4, 4), begin + header, begin + size});
+    begin += size;
+  }
+  return boxes;
+}
+
+// libavformat enables the first subtitle track of an MP4 when none is marked default,
+// and players show an enabled track at once: this clears the track header's enabled
+// flag of each text track. Returns false when the file cannot be read or written.
+bool DisableMp4TextTracks(const fs::path& path) {
+  std::error_code error;
+  const std::uint64_t fileSize = fs::file_size(path, error);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (error || !file) return false;
+  // The top level box by box, up to the index.
+  for (std::uint64_t at = 0; at < fileSize;) {
+    std::string head(16, '\0');
+    file.seekg(static_cast<std::streamoff>(at));
+    file.read(head.data(),
+              static_cast<std::streamsize>(std::min<std::uint64_t>(16, fileSize - at)));
+    if (!file) return false;
+    const auto [size, header] = BoxSize(head, 0, fileSize - at);
+    if (size == 0) return false;
+    if (head.compare(4, 4, "moov") != 0) {
+      at += size;
+      continue;
+    }
+    std::string moov(size, '\0');
+    file.seekg(static_cast<std::streamoff>(at));
+    if (!file.read(moov.data(), static_cast<std::streamsize>(size))) return false;
+    for (const Box& trak : Boxes(moov, header, moov.size())) {
+      if (trak.type != "trak") continue;
+      std::optional<std::size_t> flags;
+      bool text = false;
+      for (const Box& child : Boxes(moov, trak.content, trak.end)) {
+        if (child.type == "tkhd" && child.content + 4 <= child.end) flags = child.content + 3;
+        if (child.type != "mdia") continue;
+        for (const Box& m : Boxes(moov, child.content, child.end)) {
+          if (m.type != "hdlr" || m.content + 12 > m.end) continue;
+          const std::string handler = moov.substr(m.content + 8, 4);
+          text = handler == "sbtl" || handler == "text" || handler == "subt";
+        }
+      }
+      if (text && flags) moov[*flags] = static_cast<char>(moov[*flags] & ~1);
+    }
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(moov.data(), static_cast<std::streamsize>(moov.size()));
+    file.flush();
+    return static_cast<bool>(file);
+  }
+  return false;
+}
+
+struct CodecDeleter {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct SwrDeleter {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct FifoDeleter {
+  void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+}  // namespace
+
+std::optional<VideoContainer> VideoContainerFor(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".mp4") return VideoContainer::Mp4;
+  if (ext == ".webm") return VideoContainer::WebM;
+  if (ext == ".mkv") return VideoContainer::Matroska;
+  return std::nullopt;
+}
+
+struct VideoFile::Impl {
+  fs::path target;
+  fs::path temporary;
+  VideoSettings settings;
+  VideoContainer container{};
+  ContainerPlan plan{};
+
+  AVFormatContext* format = nullptr;
+  CodecPtr video, audio, subtitle;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  AVStream* subtitleStream = nullptr;
+  std::unique_ptr<SwsContext, SwsDeleter> scaler;
+  std::unique_ptr<SwrContext, SwrDeleter> resampler;
+  std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
+  FramePtr picture, sound;
+  std::unique_ptr<AVPacket, PacketDeleter> packet;
+
+  std::vector<std::uint8_t> lastSource;
+  std::int64_t frameCount = 0;
+  std::int64_t samplesIn = 0;   // at the caller's rate
+  std::int64_t samplesOut = 0;  // at the encoder's rate, sent to it
+  std::vector<float> converted;
+  std::size_t nextCue = 0;
+  bool finished = false;
+  bool failed = false;
+
+  ~Impl() {
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+    if (!finished && !temporary.empty()) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+    }
+  }
+
+  [[noreturn]] void fail(const std::string& what, int code) {
+    failed = true;
+    throw VideoFileError(VideoFileError::Kind::Write,
+                         "cannot write " + target.string() + ": " + what + ": " + AvText(code));
+  }
+  void check(int code, const char* what) {
+    if (code < 0) fail(what, code);
+  }
+  void usable() const {
+    if (finished) throw std::logic_error("video file already finished");
+    if (failed) {
+      throw VideoFileError(VideoFileError::Kind::Write,
+                           "cannot write " + target.string() + ": an earlier write failed");
+    }
+  }
+
+  const AVCodec* findEncoder(const char* const* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!names[i]) continue;
+      if (const AVCodec* codec = avcodec_find_encoder_by_name(names[i])) return codec;
+    }
+    return nullptr;
+  }
+
+  AVStream* newStream(AVCodecContext* ctx) {
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    if (!stream) fail("new stream", AVERROR(ENOMEM));
+    check(avcodec_parameters_from_context(stream->codecpar, ctx), "stream parameters");
+    stream->time_base = ctx->time_base;
+    return stream;
+  }
+
+  CodecPtr newCodec(const AVCodec* codec) {
+    CodecPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) fail("codec context", AVERROR(ENOMEM));
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    return ctx;
+  }
+
+  void open(AVCodecContext* ctx, const AVCodec* codec, AVDictionary** options) {
+    const int code = avcodec_open2(ctx, codec, options);
+    av_dict_free(options);
+    if (code < 0) fail(std::string("open encoder ") + codec->name, code);
+  }
+
+  void openVideo() {
+    const AVCodec* codec = findEncoder(plan.videoEncoders, std::size(plan.videoEncoders));
+    if (!codec) fail("no video encoder", AVERROR_ENCODER_NOT_FOUND);
+    video = newCodec(codec);
+    AVCodecContext* c = video.get();
+    c->width = settings.width;
+    c->height = settings.height;
+    c->time_base = AVRational{1, settings.frameRate};
+    c->framerate = AVRational{settings.frameRate, 1};
+    c->sample_aspect_ratio = AVRational{1, 1};
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    // A keyframe every 4 s to seek to; the slides' changes make their own.
+    c->gop_size = 4 * settings.frameRate;
+    c->thread_count = settings.threads;
+    AVDictionary* options = nullptr;
+    const std::string name = codec->name;
+    if (name == "libx264") {
+      // Flat areas of 16 colours with hard edges: quality near to exact costs little,
+      // and most frames repeat the one before, which x264 skips cheaply.
+      av_dict_set(&options, "preset", "veryfast", 0);
+      av_dict_set(&options, "tune", "animation", 0);
+      av_dict_set(&options, "crf", "18", 0);
+    } else if (name == "libvpx-vp9") {
+      c->bit_rate = 0;
+      av_dict_set(&options, "crf", "24", 0);
+      av_dict_set(&options, "deadline", "realtime", 0);
+      av_dict_set(&options, "cpu-used", "8", 0);
+      av_dict_set(&options, "row-mt", "1", 0);
+    } else {
+      c->bit_rate = 8'000'000;
+    }
+    open(c, codec, &options);
+    videoStream = newStream(c);
+    videoStream->avg_frame_rate = c->framerate;
+    videoStream->disposition = AV_DISPOSITION_DEFAULT;
+
+    picture.reset(av_frame_alloc());
+    if (!picture) fail("frame", AVERROR(ENOMEM));
+    picture->format = c->pix_fmt;
+    picture->width = c->width;
+    picture->height = c->height;
+    picture->color_range = c->color_range;
+    picture->colorspace = c->colorspace;
+    picture->color_primaries = c->color_primaries;
+    picture->color_trc = c->color_trc;
+    check(av_frame_get_buffer(picture.get(), 0), "frame buffer");
+
+    scaler.reset(sws_getContext(settings.sourceWidth, settings.sourceHeight, AV_PIX_FMT_RGB24,
+                                c->width, c->height, c->pix_fmt, SWS_POINT, nullptr, nullptr,
+                                nullptr));
+    if (!scaler) fail("scaler", AVERROR(EINVAL));
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    check(sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
+          "colour space");
+  }
+
+  void openAudio() {
+    const AVCodec* codec = avcodec_find_encoder_by_name(plan.audioEncoder);
+    if (!codec)
+      fail(std::string("no audio encoder ") + plan.audioEncoder, AVERROR_ENCODER_NOT_FOUND);
+    audio = newCodec(codec);
+    AVCodecContext* c = audio.get();
+    int rate = settings.sampleRate;
+    if (const int* rates = codec->supported_samplerates) {
+      bool supported = false;
+      int best = 0;
+      for (const int* r = rates; *r; ++r) {
+        if (*r == rate) supported = true;
+        if (best == 0 || (best < rate ? *r > best : (*r >= rate && *r < best))) best = *r;
+      }
+      if (!supported) rate = best;
+    }
+    c->sample_rate = rate;
+    c->time_base = AVRational{1, rate};
+    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    if (codec->sample_fmts) {
+      for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f) {
+        if (*f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_FLTP) c->sample_fmt = *f;
+      }
+    }
+    av_channel_layout_default(&c->ch_layout, 1);
+    // The beeper's square waves carry many harmonics.
+    c->bit_rate = container == VideoContainer::Mp4 ? 128'000 : 96'000;
+    AVDictionary* options = nullptr;
+    open(c, codec, &options);
+    audioStream = newStream(c);
+    audioStream->disposition = AV_DISPOSITION_DEFAULT;
+
+    SwrContext* swr = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    check(swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &mono,
+                              AV_SAMPLE_FMT_FLT, settings.sampleRate, 0, nullptr),
+          "resampler");
+    resampler.reset(swr);
+    check(swr_init(swr), "resampler");
+    fifo.reset(av_audio_fifo_alloc(c->sample_fmt, 1, 4096));
+    sound.reset(av_frame_alloc());
+    if (!fifo || !sound) fail("audio buffer", AVERROR(ENOMEM));
+  }
+
+  void openSubtitles() {
+    const AVCodec* codec = avcodec_find_encoder_by_name(plan.subtitleEncoder);
+    if (!codec) {
+      fail(std::string("no subtitle encoder ") + plan.subtitleEncoder, AVERROR_ENCODER_NOT_FOUND);
+    }
+    subtitle = newCodec(codec);
+    AVCodecContext* c = subtitle.get();
+    c->time_base = AVRational{1, 1000};
+    const std::size_t size = sizeof kAssHeader;
+    c->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(size));
+    if (!c->subtitle_header) fail("subtitle header", AVERROR(ENOMEM));
+    std::memcpy(c->subtitle_header, kAssHeader, size);
+    c->subtitle_header_size = static_cast<int>(size - 1);
+    AVDictionary* options = nullptr;
+    open(c, codec, &options);
+    subtitleStream = newStream(c);
+    subtitleStream->disposition = 0;
+    av_dict_set(&subtitleStream->metadata, "language", "eng", 0);
+    av_dict_set(&subtitleStream->metadata, "title", "English", 0);
+    std::stable_sort(settings.subtitles.begin(), settings.subtitles.end(),
+                     [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+  }
+
+  void write(AVCodecContext* ctx, AVStream* stream) {
+    AVPacket* p = packet.get();
+    if (ctx == audio.get() && container != VideoContainer::Mp4) {
+      // Matroska takes the encoder's delay as CodecDelay, which a reader subtracts
+      // from the track's times: stored without it, the first packet's negative time
+      // would shift every track by the delay instead.
+      if (p->pts != AV_NOPTS_VALUE) p->pts += ctx->initial_padding;
+      if (p->dts != AV_NOPTS_VALUE) p->dts += ctx->initial_padding;
+    }
+    av_packet_rescale_ts(p, ctx->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    check(av_interleaved_write_frame(format, p), "write");
+  }
+
+  // Sends a frame (or the end, for nullptr) and writes the packets that come out.
+  void encode(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame) {
+    check(avcodec_send_frame(ctx, frame), "encode");
+    for (;;) {
+      const int code = avcodec_receive_packet(ctx, packet.get());
+      if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return;
+      check(code, "encode");
+      if (ctx == video.get() && packet->duration == 0) packet->duration = 1;
+      write(ctx, stream);
+    }
+  }
+
+  // The cues that begin by `seconds`, so that they interleave with the frames.
+  void writeCues(double seconds) {
+    if (!subtitle) return;
+    std::vector<std::uint8_t> buffer;
+    while (nextCue < settings.subtitles.size() && settings.subtitles[nextCue].start <= seconds) {
+      const SubtitleCue& cue = settings.subtitles[nextCue++];
+      const std::int64_t startMs = std::llround(std::max(0.0, cue.start) * 1000);
+      const std::int64_t endMs = std::max<std::int64_t>(startMs, std::llround(cue.end * 1000));
+      std::string event =
+          "0,0,Default,,0,0,0,," + AssText(cue.text, container != VideoContainer::Mp4);
+      AVSubtitleRect rect{};
+      rect.type = SUBTITLE_ASS;
+      rect.ass = event.data();
+      AVSubtitleRect* rects[] = {&rect};
+      AVSubtitle sub{};
+      sub.format = 1;
+      sub.start_display_time = 0;
+      sub.end_display_time = static_cast<std::uint32_t>(endMs - startMs);
+      sub.num_rects = 1;
+      sub.rects = rects;
+      sub.pts = av_rescale_q(startMs, AVRational{1, 1000}, AV_TIME_BASE_Q);
+      buffer.resize(1024 + 4 * event.size());
+      const int size = avcodec_encode_subtitle(subtitle.get(), buffer.data(),
+                                               static_cast<int>(buffer.size()), &sub);
+      check(size, "encode subtitle");
+      av_packet_unref(packet.get());
+      check(av_new_packet(packet.get(), size), "subtitle packet");
+      std::memcpy(packet->data, buffer.data(), static_cast<std::size_t>(size));
+      packet->pts = packet->dts = startMs;
+      packet->duration = endMs - startMs;
+      write(subtitle.get(), subtitleStream);
+    }
+  }
+
+  // Encodes whole encoder frames from the FIFO; at the end, the rest too.
+  void drainAudio(bool atEnd) {
+    AVCodecContext* c = audio.get();
+    const int frameSize = c->frame_size > 0 ? c->frame_size : 1024;
+    const bool smallLast = c->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+    while (av_audio_fifo_size(fifo.get()) >= frameSize ||
+           (atEnd && av_audio_fifo_size(fifo.get()) > 0)) {
+      const int available = av_audio_fifo_size(fifo.get());
+      const int n = std::min(frameSize, available);
+      av_frame_unref(sound.get());
+      sound->nb_samples = n < frameSize && !smallLast ? frameSize : n;
+      sound->format = c->sample_fmt;
+      sound->sample_rate = c->sample_rate;
+      check(av_channel_layout_copy(&sound->ch_layout, &c->ch_layout), "audio frame");
+      check(av_frame_get_buffer(sound.get(), 0), "audio frame");
+      if (sound->nb_samples > n) {
+        av_samples_set_silence(sound->extended_data, n, sound->nb_samples - n, 1, c->sample_fmt);
+      }
+      if (av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(sound->extended_data), n) != n) {
+        fail("audio buffer", AVERROR_BUG);
+      }
+      sound->pts = samplesOut;
+      samplesOut += sound->nb_samples;
+      encode(c, audioStream, sound.get());
+    }
+  }
+
+  void resample(const float* samples, int count) {
+    AVCodecContext* c = audio.get();
+    const int room = swr_get_out_samples(resampler.get(), count);
+    check(room, "resample");
+    if (av_audio_fifo_space(fifo.get()) < room) {
+      check(av_audio_fifo_realloc(fifo.get(), av_audio_fifo_size(fifo.get()) + room), "resample");
+    }
+    converted.resize(static_cast<std::size_t>(room) *
+                         static_cast<std::size_t>(av_get_bytes_per_sample(c->sample_fmt)) /
+                         sizeof(float) +
+                     1);
+    std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(converted.data())};
+    const std::uint8_t* in[] = {reinterpret_cast<const std::uint8_t*>(samples)};
+    const int made = swr_convert(resampler.get(), out, room, samples ? in : nullptr, count);
+    check(made, "resample");
+    if (av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(out), made) != made) {
+      fail("audio buffer", AVERROR(ENOMEM));
+    }
+  }
+
+  void addSamples(const float* samples, std::size_t count) {
+    usable();
+    if (!audio) return;
+    constexpr std::size_t kChunk = 8192;
+    for (std::size_t done = 0; done < count; done += kChunk) {
+      const int n = static_cast<int>(std::min(kChunk, count - done));
+      resample(samples + done, n);
+      samplesIn += n;
+      drainAudio(false);
+    }
+  }
+};
+
+VideoFile::VideoFile(const fs::path& path, VideoSettings settings) : impl_(new Impl) {
+  // The encoders' notes and statistics stay off standard error: the errors reach the
+  // caller as exceptions.
+  av_log_set_level(AV_LOG_ERROR);
+  Impl& m = *impl_;
+  m.target = path;
+  const std::optional<VideoContainer> container = VideoContainerFor(path);
+  if (!container) {
+    throw VideoFileError(
+        VideoFileError::Kind::Container,
+        "cannot write " + path.string() + ": the name must end in .mp4, .webm or .mkv");
+  }
+  if (settings.sourceWidth <= 0 || settings.sourceHeight <= 0 || settings.width <= 0 ||
+      settings.height <= 0 || settings.width % 2 || settings.height % 2 ||
+      settings.frameRate <= 0 || settings.sampleRate < 0) {
+    throw std::invalid_argument("video settings out of range");
+  }
+  m.container = *container;
+  m.plan = PlanFor(*container);
+  m.settings = std::move(settings);
+
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw VideoFileError(VideoFileError::Kind::Path,
+                         "cannot write " + path.string() + ": it is a folder");
+  }
+  // Hidden and unique, as the other outputs' temporaries.
+  m.temporary = path;
+  m.temporary.replace_filename("." + path.filename().string() + ".tmp" +
+                               std::to_string(::getpid()) + "-" +
+                               std::to_string(temporaryCounter++));
+
+  if (avformat_alloc_output_context2(&m.format, nullptr, m.plan.muxer, m.temporary.c_str()) < 0 ||
+      !m.format) {
+    m.fail("muxer", AVERROR_MUXER_NOT_FOUND);
+  }
+  if (const int code = avio_open(&m.format->pb, m.temporary.c_str(), AVIO_FLAG_WRITE); code < 0) {
+    m.temporary.clear();  // nothing was made
+    throw VideoFileError(VideoFileError::Kind::Path,
+                         "cannot write " + path.string() + ": " + AvText(code));
+  }
+
+  m.openVideo();
+  if (m.settings.sampleRate > 0) m.openAudio();
+  if (!m.settings.subtitles.empty()) m.openSubtitles();
+  if (!m.settings.title.empty())
+    av_dict_set(&m.format->metadata, "title", m.settings.title.c_str(), 0);
+
+  // Sparse subtitles hold the other packets back for at most this long (10 s by
+  // default), so a full disk shows within a second of the picture.
+  m.format->max_interleave_delta = 1'000'000;
+  AVDictionary* options = nullptr;
+  if (m.container == VideoContainer::Mp4) {
+    // The index before the data: a browser plays the file while it loads.
+    av_dict_set(&options, "movflags", "+faststart", 0);
+  } else {
+    // Only the streams marked default are; the subtitles stay off.
+    av_dict_set(&options, "default_mode", "passthrough", 0);
+  }
+  const int code = avformat_write_header(m.format, &options);
+  av_dict_free(&options);
+  m.check(code, "header");
+  m.packet.reset(av_packet_alloc());
+  if (!m.packet) m.fail("packet", AVERROR(ENOMEM));
+}
+
+VideoFile::~VideoFile() = default;
+
+void VideoFile::addFrame(std::span<const std::uint8_t> rgb) {
+  Impl& m = *impl_;
+  m.usable();
+  const std::size_t size = static_cast<std::size_t>(m.settings.sourceWidth) *
+                           static_cast<std::size_t>(m.settings.sourceHeight) * 3;
+  if (rgb.size() != size) throw std::invalid_argument("frame of the wrong size");
+  AVFrame* picture = m.picture.get();
+  if (m.frameCount == 0 || !std::equal(rgb.begin(), rgb.end(), m.lastSource.begin())) {
+    // The encoder may still hold the last picture.
+    m.check(av_frame_make_writable(picture), "frame buffer");
+    const std::uint8_t* source[] = {rgb.data()};
+    const int stride[] = {m.settings.sourceWidth * 3};
+    sws_scale(m.scaler.get(), source, stride, 0, m.settings.sourceHeight, picture->data,
+              picture->linesize);
+    m.lastSource.assign(rgb.begin(), rgb.end());
+  }
+  m.writeCues(static_cast<double>(m.frameCount) / m.settings.frameRate);
+  picture->pts = m.frameCount++;
+  m.encode(m.video.get(), m.videoStream, picture);
+}
+
+void VideoFile::addAudio(std::span<const std::int16_t> samples) {
+  std::vector<float> floats(samples.size());
+  std::transform(samples.begin(), samples.end(), floats.begin(),
+                 [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+  impl_->addSamples(floats.data(), floats.size());
+}
+
+void VideoFile::addAudio(std::span<const float> samples) {
+  impl_->addSamples(samples.data(), samples.size());
+}
+
+void VideoFile::finish() {
+  Impl& m = *impl_;
+  m.usable();
+  m.encode(m.video.get(), m.videoStream, nullptr);
+  if (m.audio) {
+    const std::int64_t wanted = m.frameCount * m.settings.sampleRate / m.settings.frameRate;
+    if (m.samplesIn < wanted) {
+      const std::vector<float> silence(static_cast<std::size_t>(wanted - m.samplesIn));
+      m.addSamples(silence.data(), silence.size());
+    }
+    m.resample(nullptr, 0);
+    m.drainAudio(true);
+    m.encode(m.audio.get(), m.audioStream, nullptr);
+  }
+  m.writeCues(INFINITY);
+  m.check(av_write_trailer(m.format), "trailer");
+  m.check(avio_closep(&m.format->pb), "close");
+  if (m.subtitle && m.container == VideoContainer::Mp4 && !DisableMp4TextTracks(m.temporary)) {
+    m.fail("subtitle track", AVERROR(EIO));
+  }
+  std::error_code error;
+  fs::rename(m.temporary, m.target, error);
+  if (error) {
+    m.failed = true;
+    throw VideoFileError(VideoFileError::Kind::Write,
+                         "cannot write " + m.target.string() + ": " + error.message());
+  }
+  m.finished = true;
+}
+
+std::int64_t VideoFile::frames() const { return impl_->frameCount; }
+
+const fs::path& VideoFile::path() const { return impl_->target; }
+
+VideoContainer VideoFile::container() const { return impl_->container; }
+
+std::string VideoFile::encoders() const {
+  std::string names = impl_->video->codec->name;
+  if (impl_->audio) names += std::string(" + ") + impl_->audio->codec->name;
+  if (impl_->subtitle) names += std::string(" + ") + impl_->subtitle->codec->name;
+  return names;
+}
+
+}  // namespace qz::observers
