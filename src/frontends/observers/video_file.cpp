@@ -27,6 +27,8 @@ namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
 
+constexpr int kKeyframeSeconds = 5;
+
 std::string AvText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -229,6 +231,8 @@ struct VideoFile::Impl {
   AVStream* audioStream = nullptr;
   AVStream* subtitleStream = nullptr;
   std::unique_ptr<SwsContext, SwsDeleter> scaler;
+  FramePtr source;      // the source converted, when replicated
+  int replication = 0;  // the whole factor from source to picture, when even
   std::unique_ptr<SwrContext, SwrDeleter> resampler;
   std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
   FramePtr picture, sound;
@@ -236,6 +240,8 @@ struct VideoFile::Impl {
 
   std::vector<std::uint8_t> lastSource;
   std::int64_t frameCount = 0;
+  std::int64_t lastEncoded = -1;  // frame numbers
+  std::int64_t lastKey = 0;
   std::int64_t samplesIn = 0;   // at the caller's rate
   std::int64_t samplesOut = 0;  // at the encoder's rate, sent to it
   std::vector<float> converted;
@@ -314,17 +320,20 @@ struct VideoFile::Impl {
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
-    // A keyframe every 4 s to seek to; the slides' changes make their own.
-    c->gop_size = 4 * settings.frameRate;
+    // Keyframes to seek to come by time (encodePicture); the slides' changes make
+    // their own.
+    c->gop_size = kKeyframeSeconds * settings.frameRate;
     c->thread_count = settings.threads;
     AVDictionary* options = nullptr;
     const std::string name = codec->name;
     if (name == "libx264") {
       // Flat areas of 16 colours with hard edges: quality near to exact costs little,
-      // and most frames repeat the one before, which x264 skips cheaply.
+      // and the still-picture tune deblocks less, which keeps the edges.
       av_dict_set(&options, "preset", "veryfast", 0);
-      av_dict_set(&options, "tune", "animation", 0);
+      av_dict_set(&options, "tune", "stillimage", 0);
       av_dict_set(&options, "crf", "18", 0);
+      // Nothing on the screen moves: B-frames would cost more than they save.
+      av_dict_set(&options, "x264-params", "bframes=0", 0);
     } else if (name == "libvpx-vp9") {
       c->bit_rate = 0;
       av_dict_set(&options, "crf", "24", 0);
@@ -350,13 +359,56 @@ struct VideoFile::Impl {
     picture->color_trc = c->color_trc;
     check(av_frame_get_buffer(picture.get(), 0), "frame buffer");
 
+    // At an even whole factor, each source pixel is a block of whole chroma samples:
+    // converted at the source's size with a chroma sample a pixel, then replicated,
+    // which is exact and a quarter of the work of converting at the picture's size.
+    const int factor = c->width / settings.sourceWidth;
+    if (factor % 2 == 0 && c->width == factor * settings.sourceWidth &&
+        c->height == factor * settings.sourceHeight) {
+      replication = factor;
+      source.reset(av_frame_alloc());
+      if (!source) fail("frame", AVERROR(ENOMEM));
+      source->format = AV_PIX_FMT_YUV444P;
+      source->width = settings.sourceWidth;
+      source->height = settings.sourceHeight;
+      check(av_frame_get_buffer(source.get(), 0), "frame buffer");
+    }
+    const AVPixelFormat converted = replication ? AV_PIX_FMT_YUV444P : c->pix_fmt;
     scaler.reset(sws_getContext(settings.sourceWidth, settings.sourceHeight, AV_PIX_FMT_RGB24,
-                                c->width, c->height, c->pix_fmt, SWS_POINT, nullptr, nullptr,
-                                nullptr));
+                                replication ? settings.sourceWidth : c->width,
+                                replication ? settings.sourceHeight : c->height, converted,
+                                SWS_POINT, nullptr, nullptr, nullptr));
     if (!scaler) fail("scaler", AVERROR(EINVAL));
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     check(sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
           "colour space");
+  }
+
+  // The picture from packed RGB of the source's size.
+  void convert(const std::uint8_t* rgb) {
+    const std::uint8_t* in[] = {rgb};
+    const int stride[] = {settings.sourceWidth * 3};
+    AVFrame* p = picture.get();
+    if (!replication) {
+      sws_scale(scaler.get(), in, stride, 0, settings.sourceHeight, p->data, p->linesize);
+      return;
+    }
+    AVFrame* s = source.get();
+    sws_scale(scaler.get(), in, stride, 0, settings.sourceHeight, s->data, s->linesize);
+    for (int plane = 0; plane < 3; ++plane) {
+      const int k = plane == 0 ? replication : replication / 2;
+      for (int y = 0; y < settings.sourceHeight; ++y) {
+        const std::uint8_t* from = s->data[plane] + y * s->linesize[plane];
+        std::uint8_t* row = p->data[plane] + y * k * p->linesize[plane];
+        for (int x = 0; x < settings.sourceWidth; ++x) {
+          for (int i = 0; i < k; ++i) row[x * k + i] = from[x];
+        }
+        for (int copy = 1; copy < k; ++copy) {
+          std::memcpy(row + copy * p->linesize[plane], row,
+                      static_cast<std::size_t>(settings.sourceWidth * k));
+        }
+      }
+    }
   }
 
   void openAudio() {
@@ -447,7 +499,10 @@ struct VideoFile::Impl {
       const int code = avcodec_receive_packet(ctx, packet.get());
       if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return;
       check(code, "encode");
-      if (ctx == video.get() && packet->duration == 0) packet->duration = 1;
+      if (ctx == video.get()) {
+        if (packet->duration == 0) packet->duration = 1;
+        if (packet->flags & AV_PKT_FLAG_KEY) lastKey = std::max(lastKey, packet->pts);
+      }
       write(ctx, stream);
     }
   }
@@ -531,6 +586,21 @@ struct VideoFile::Impl {
     if (av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(out), made) != made) {
       fail("audio buffer", AVERROR(ENOMEM));
     }
+  }
+
+  // The picture as frame n; a keyframe when the last is kKeyframeSeconds back, however
+  // few frames lie between.
+  void encodePicture(std::int64_t n) {
+    writeCues(static_cast<double>(n) / settings.frameRate);
+    AVFrame* p = picture.get();
+    p->pts = n;
+    p->pict_type = AV_PICTURE_TYPE_NONE;
+    if (n - lastKey >= kKeyframeSeconds * settings.frameRate) {
+      p->pict_type = AV_PICTURE_TYPE_I;
+      lastKey = n;
+    }
+    lastEncoded = n;
+    encode(video.get(), videoStream, p);
   }
 
   void addSamples(const float* samples, std::size_t count) {
@@ -621,18 +691,20 @@ void VideoFile::addFrame(std::span<const std::uint8_t> rgb) {
                            static_cast<std::size_t>(m.settings.sourceHeight) * 3;
   if (rgb.size() != size) throw std::invalid_argument("frame of the wrong size");
   AVFrame* picture = m.picture.get();
-  if (m.frameCount == 0 || !std::equal(rgb.begin(), rgb.end(), m.lastSource.begin())) {
+  const bool changed =
+      m.frameCount == 0 || !std::equal(rgb.begin(), rgb.end(), m.lastSource.begin());
+  if (changed) {
     // The encoder may still hold the last picture.
     m.check(av_frame_make_writable(picture), "frame buffer");
-    const std::uint8_t* source[] = {rgb.data()};
-    const int stride[] = {m.settings.sourceWidth * 3};
-    sws_scale(m.scaler.get(), source, stride, 0, m.settings.sourceHeight, picture->data,
-              picture->linesize);
+    m.convert(rgb.data());
     m.lastSource.assign(rgb.begin(), rgb.end());
   }
-  m.writeCues(static_cast<double>(m.frameCount) / m.settings.frameRate);
-  picture->pts = m.frameCount++;
-  m.encode(m.video.get(), m.videoStream, picture);
+  const std::int64_t n = m.frameCount++;
+  // A repeated frame lengthens the one before instead, but no frame lasts over a
+  // second, so that players and seeking never meet a long gap.
+  if (changed || m.settings.everyFrame || n - m.lastEncoded >= m.settings.frameRate) {
+    m.encodePicture(n);
+  }
 }
 
 void VideoFile::addAudio(std::span<const std::int16_t> samples) {
@@ -649,6 +721,8 @@ void VideoFile::addAudio(std::span<const float> samples) {
 void VideoFile::finish() {
   Impl& m = *impl_;
   m.usable();
+  // The last frame shown for its 1/60 s, so that the picture lasts to the end.
+  if (m.lastEncoded >= 0 && m.lastEncoded < m.frameCount - 1) m.encodePicture(m.frameCount - 1);
   m.encode(m.video.get(), m.videoStream, nullptr);
   if (m.audio) {
     const std::int64_t wanted = m.frameCount * m.settings.sampleRate / m.settings.frameRate;

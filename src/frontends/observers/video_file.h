@@ -56,6 +56,10 @@ struct VideoSettings {
   std::vector<SubtitleCue> subtitles;
   std::string title;  // the file's title tag, when not empty
   int threads = 0;    // encoder threads; 0 lets the encoder choose
+  // A frame equal to the one before is kept out of the file, the one before shown for
+  // longer (at most 1 s): a mostly still screen encodes many times faster. With
+  // everyFrame, each frame is encoded, at a constant rate, for editors that want it.
+  bool everyFrame = false;
 };
 
 class VideoFile {
@@ -70,7 +74,7 @@ class VideoFile {
   VideoFile& operator=(const VideoFile&) = delete;
 
   // The next frame, 1/frameRate after the previous one; sourceWidth * sourceHeight * 3
-  // bytes. A frame equal to the previous one costs little.
+  // bytes. A frame equal to the previous one costs next to nothing.
   void addFrame(std::span<const std::uint8_t> rgb);
   // The next samples of the sound, continuing the previous ones; the sound starts with
   // the first frame. Integers are full scale at +-32768, floats at +-1.

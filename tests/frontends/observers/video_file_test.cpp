@@ -1,7 +1,7 @@
 // The video files decoded back through FFmpeg's libraries: the streams and their tags,
-// the length to the frame, the pictures within the codec's error, a tone at its
-// moment, the subtitles' times and texts; and the errors, which leave no file posing
-// as complete.
+// the frames at their moments and the length to the frame, the pictures within the
+// codec's error, a tone at its moment, the subtitles' times and texts; and the errors,
+// which leave no file posing as complete.
 #include "frontends/observers/video_file.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +145,10 @@ struct StreamInfo {
 struct Decoded {
   std::string format;
   std::vector<StreamInfo> streams;
-  std::vector<std::int64_t> framePts;  // in frames of 1/60 s
-  double worstFrameTime = 0;           // the largest distance of a frame from its 1/60 s
+  std::vector<std::int64_t> framePts;   // in frames of 1/60 s
+  double worstFrameTime = 0;            // the largest distance of a frame from its 1/60 s
+  std::vector<std::int64_t> keyframes;  // in frames of 1/60 s
+  double videoEnd = 0;                  // seconds: where the last frame stops showing
   int width = 0, height = 0;
   std::vector<float> audio;  // from time 0
   int audioRate = 0;
@@ -244,6 +246,14 @@ Decoded Decode(const fs::path& path,
       }
       if (got) avsubtitle_free(&sub);
     } else {
+      if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const double tb = av_q2d(raw->streams[index]->time_base);
+        out.videoEnd =
+            std::max(out.videoEnd, static_cast<double>(packet->pts + packet->duration) * tb);
+        if (packet->flags & AV_PKT_FLAG_KEY) {
+          out.keyframes.push_back(std::llround(static_cast<double>(packet->pts) * tb * 60));
+        }
+      }
       EXPECT_GE(avcodec_send_packet(ctx, packet), 0);
       receive(index);
     }
@@ -336,15 +346,15 @@ TEST_P(Containers, StreamsAreTaggedAndLastTheFramesGiven) {
   EXPECT_EQ(d.streams[2].language, "eng");
   EXPECT_FALSE(d.streams[2].isDefault) << "subtitles are off until chosen";
 
+  // A frame where the picture changed; frames 31-59 repeat frame 30 and stay out.
   std::vector<std::int64_t> expected(kFrames);
   std::iota(expected.begin(), expected.end(), 0);
-  EXPECT_EQ(d.framePts, expected) << "one frame every 1/60 s, none lost or doubled";
+  expected.erase(expected.begin() + 31, expected.begin() + 60);
+  EXPECT_EQ(d.framePts, expected);
   EXPECT_LT(d.worstFrameTime, 0.001) << "frames off their moments";
+  EXPECT_NEAR(d.videoEnd, kFrames / 60.0, 0.001) << "the last frame lasts its 1/60 s";
   EXPECT_EQ(d.width, 1280);
   EXPECT_EQ(d.height, 800);
-  if (d.streams[0].seconds > 0) {
-    EXPECT_NEAR(d.streams[0].seconds, kFrames / 60.0, 0.5 / 60);
-  }
   // The sound lasts as long as the picture, to within one encoder frame.
   EXPECT_NEAR(static_cast<double>(d.audio.size()) / d.audioRate, kFrames / 60.0, 0.025);
 }
@@ -365,7 +375,7 @@ TEST_P(Containers, FramesMatchTheScaledScreen) {
     }
     ++seen;
   });
-  EXPECT_EQ(seen, kFrames);
+  EXPECT_EQ(seen, kFrames - 29);
 }
 
 TEST_P(Containers, ToneSoundsAtItsMoment) {
@@ -403,6 +413,46 @@ TEST_P(Containers, SubtitlesKeepTimesAndText) {
     EXPECT_NEAR(d.cues[i].start, kCues[i].start, 0.001) << i;
     EXPECT_NEAR(d.cues[i].end, kCues[i].end, 0.001) << i;
     EXPECT_EQ(d.cues[i].text, kCues[i].text) << i;
+  }
+}
+
+// A still screen: its frame repeated each second, keyframes every 5 s to seek to, and
+// the last frame at its moment; or every frame, at a constant rate.
+TEST(VideoFile, RepeatedFramesFoldIntoTheOneBefore) {
+  constexpr int kStill = 11 * 60 + 30;
+  struct Case {
+    bool everyFrame;
+    std::vector<std::int64_t> frames;
+  };
+  std::vector<std::int64_t> all(kStill);
+  std::iota(all.begin(), all.end(), 0);
+  const Case cases[] = {
+      {false, {0, 60, 120, 180, 240, 300, 360, 420, 480, 540, 600, 660, kStill - 1}},
+      {true, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.everyFrame ? "every frame" : "repeats folded");
+    Folder folder;
+    const fs::path path = folder.dir / "still.mp4";
+    VideoSettings settings;
+    settings.sampleRate = 0;
+    settings.everyFrame = c.everyFrame;
+    {
+      VideoFile video(path, settings);
+      const std::vector<std::uint8_t> frame = SourceFrame(0);
+      for (int n = 0; n < kStill; ++n) video.addFrame(frame);
+      video.finish();
+      EXPECT_EQ(video.frames(), kStill);
+    }
+    const Decoded d = Decode(path, [](auto, const auto&) {});
+    EXPECT_EQ(d.framePts, c.frames);
+    EXPECT_NEAR(d.videoEnd, kStill / 60.0, 0.001);
+    ASSERT_FALSE(d.keyframes.empty());
+    EXPECT_EQ(d.keyframes.front(), 0);
+    for (std::size_t i = 1; i < d.keyframes.size(); ++i) {
+      EXPECT_LE(d.keyframes[i] - d.keyframes[i - 1], 5 * 60) << "keyframe at " << d.keyframes[i];
+    }
+    EXPECT_GE(d.keyframes.back(), kStill - 5 * 60);
   }
 }
 
