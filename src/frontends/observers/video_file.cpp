@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -323,7 +324,11 @@ struct VideoFile::Impl {
     // Keyframes to seek to come by time (encodePicture); the slides' changes make
     // their own.
     c->gop_size = kKeyframeSeconds * settings.frameRate;
-    c->thread_count = settings.threads;
+    // Past 4, threads add little speed to a mostly still picture, and memory each.
+    c->thread_count =
+        settings.threads > 0
+            ? settings.threads
+            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     AVDictionary* options = nullptr;
     const std::string name = codec->name;
     if (name == "libx264") {
@@ -340,6 +345,7 @@ struct VideoFile::Impl {
       av_dict_set(&options, "deadline", "realtime", 0);
       av_dict_set(&options, "cpu-used", "8", 0);
       av_dict_set(&options, "row-mt", "1", 0);
+      av_dict_set(&options, "lag-in-frames", "0", 0);
     } else {
       c->bit_rate = 8'000'000;
     }

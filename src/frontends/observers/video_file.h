@@ -55,7 +55,7 @@ struct VideoSettings {
   // Cues in any order; none leaves the subtitle track out.
   std::vector<SubtitleCue> subtitles;
   std::string title;  // the file's title tag, when not empty
-  int threads = 0;    // encoder threads; 0 lets the encoder choose
+  int threads = 0;    // encoder threads; 0: as many as the machine has, up to 4
   // A frame equal to the one before is kept out of the file, the one before shown for
   // longer (at most 1 s): a mostly still screen encodes many times faster. With
   // everyFrame, each frame is encoded, at a constant rate, for editors that want it.
