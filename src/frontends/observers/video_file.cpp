@@ -480,8 +480,13 @@ struct VideoFile::Impl {
     subtitleStream->disposition = 0;
     av_dict_set(&subtitleStream->metadata, "language", "eng", 0);
     av_dict_set(&subtitleStream->metadata, "title", "English", 0);
-    std::stable_sort(settings.subtitles.begin(), settings.subtitles.end(),
+    auto& cues = settings.subtitles;
+    std::stable_sort(cues.begin(), cues.end(),
                      [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+    // One cue at a time, as an MP4 text track can show them: each ends by the next.
+    for (std::size_t i = 0; i + 1 < cues.size(); ++i) {
+      cues[i].end = std::min(cues[i].end, cues[i + 1].start);
+    }
   }
 
   void write(AVCodecContext* ctx, AVStream* stream) {

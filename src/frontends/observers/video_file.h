@@ -52,7 +52,8 @@ struct VideoSettings {
   int frameRate = 60;
   // Of the mono samples handed to addAudio; 0 leaves the audio track out.
   int sampleRate = 44100;
-  // Cues in any order; none leaves the subtitle track out.
+  // Cues in any order, each cut short where the next begins; none leaves the subtitle
+  // track out.
   std::vector<SubtitleCue> subtitles;
   std::string title;  // the file's title tag, when not empty
   int threads = 0;    // encoder threads; 0: as many as the machine has, up to 4

@@ -318,6 +318,8 @@ struct ContainerCase {
   const char* subtitle;
 };
 
+void PrintTo(const ContainerCase& c, std::ostream* os) { *os << c.extension; }
+
 class Containers : public ::testing::TestWithParam<ContainerCase> {
  protected:
   Folder folder;
@@ -404,15 +406,20 @@ TEST_P(Containers, ToneSoundsAtItsMoment) {
 
 TEST_P(Containers, SubtitlesKeepTimesAndText) {
   VideoSettings settings = Sample();
-  // Given out of order: the track is in time order.
+  // Given out of order, and the last overlapping the one before: the track is in time
+  // order, one cue at a time.
   std::swap(settings.subtitles[0], settings.subtitles[2]);
+  settings.subtitles.push_back({1.4, 1.48, "終わり"});
+  std::vector<SubtitleCue> expected = kCues;
+  expected[2].end = 1.4;
+  expected.push_back({1.4, 1.48, "終わり"});
   WriteSample(path(), settings);
   const Decoded d = Decode(path(), [](auto, const auto&) {});
-  ASSERT_EQ(d.cues.size(), kCues.size());
-  for (std::size_t i = 0; i < kCues.size(); ++i) {
-    EXPECT_NEAR(d.cues[i].start, kCues[i].start, 0.001) << i;
-    EXPECT_NEAR(d.cues[i].end, kCues[i].end, 0.001) << i;
-    EXPECT_EQ(d.cues[i].text, kCues[i].text) << i;
+  ASSERT_EQ(d.cues.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(d.cues[i].start, expected[i].start, 0.001) << i;
+    EXPECT_NEAR(d.cues[i].end, expected[i].end, 0.001) << i;
+    EXPECT_EQ(d.cues[i].text, expected[i].text) << i;
   }
 }
 
