@@ -239,7 +239,7 @@ struct VideoFile::Impl {
   FramePtr picture, sound;
   std::unique_ptr<AVPacket, PacketDeleter> packet;
 
-  std::vector<std::uint8_t> lastSource;
+  std::vector<std::uint8_t> lastSource;  // the last frame given, and padding
   std::int64_t frameCount = 0;
   std::int64_t lastEncoded = -1;  // frame numbers
   std::int64_t lastKey = 0;
@@ -707,8 +707,11 @@ void VideoFile::addFrame(std::span<const std::uint8_t> rgb) {
   if (changed) {
     // The encoder may still hold the last picture.
     m.check(av_frame_make_writable(picture), "frame buffer");
-    m.convert(rgb.data());
-    m.lastSource.assign(rgb.begin(), rgb.end());
+    // swscale reads whole vectors past the end of its rows: converted from a copy with
+    // room behind it.
+    m.lastSource.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(rgb.begin(), rgb.end(), m.lastSource.begin());
+    m.convert(m.lastSource.data());
   }
   const std::int64_t n = m.frameCount++;
   // A repeated frame lengthens the one before instead, but no frame lasts over a
