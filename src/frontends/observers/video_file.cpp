@@ -406,8 +406,18 @@ struct VideoFile::Impl {
       for (int y = 0; y < settings.sourceHeight; ++y) {
         const std::uint8_t* from = s->data[plane] + y * s->linesize[plane];
         std::uint8_t* row = p->data[plane] + y * k * p->linesize[plane];
-        for (int x = 0; x < settings.sourceWidth; ++x) {
-          for (int i = 0; i < k; ++i) row[x * k + i] = from[x];
+        if (k == 1) {
+          std::memcpy(row, from, static_cast<std::size_t>(settings.sourceWidth));
+        } else if (k == 2) {
+          // Two at a time, which the compiler turns into vector stores.
+          for (int x = 0; x < settings.sourceWidth; ++x) {
+            const auto pair = static_cast<std::uint16_t>(from[x] * 0x0101u);
+            std::memcpy(row + 2 * x, &pair, 2);
+          }
+        } else {
+          for (int x = 0; x < settings.sourceWidth; ++x) {
+            for (int i = 0; i < k; ++i) row[x * k + i] = from[x];
+          }
         }
         for (int copy = 1; copy < k; ++copy) {
           std::memcpy(row + copy * p->linesize[plane], row,
@@ -445,6 +455,8 @@ struct VideoFile::Impl {
     // The beeper's square waves carry many harmonics.
     c->bit_rate = container == VideoContainer::Mp4 ? 128'000 : 96'000;
     AVDictionary* options = nullptr;
+    // The beeper's steady tones need no search for the best quantisers.
+    if (std::string(codec->name) == "aac") av_dict_set(&options, "aac_coder", "fast", 0);
     open(c, codec, &options);
     audioStream = newStream(c);
     audioStream->disposition = AV_DISPOSITION_DEFAULT;
