@@ -74,6 +74,9 @@ class VideoFile {
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
 
+  // These throw VideoFileError (Write) when an encoder or the disk fails; then nothing
+  // more can be written and the destructor removes the temporary.
+
   // The next frame, 1/frameRate after the previous one; sourceWidth * sourceHeight * 3
   // bytes. A frame equal to the previous one costs next to nothing.
   void addFrame(std::span<const std::uint8_t> rgb);
