@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   xfonts-shinonome
   libcairo2-dev fonts-dejavu-core
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
