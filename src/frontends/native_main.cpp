@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "frontends/common/host_options.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/common/host_messages.h"
+#include "frontends/common/host_options.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_album.h"
 #include "frontends/export/export.h"
-#include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
+#include "frontends/sources/navigation.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/signals.h"
 #if QZ_HAVE_WINDOW
+#include "frontends/common/presenter.h"
 #include "frontends/window/window_host.h"
 #endif
 
@@ -91,8 +93,7 @@ int Run(const HostOptions& options) {
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
     ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
-    return RunExport(request, machine, settings,
-                     sources.script ? &*sources.script : nullptr,
+    return RunExport(request, machine, settings, sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);
   }
 
@@ -100,6 +101,14 @@ int Run(const HostOptions& options) {
   if (!host) return kStatusFailure;
   Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
+  // The presenter's moves come last: at a prompt the script and autoplay go first.
+  NavigationSource navigation(passLength);
+  runtime.addSource(navigation);
+#if QZ_HAVE_WINDOW
+  if (auto* window = dynamic_cast<WindowHost*>(host.get()))
+    window->presenter().attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
+                               &runtime);
+#endif
   HostMessages messages(options);
   runtime.addObserver(messages);
   std::optional<DumpWriter> dumps;

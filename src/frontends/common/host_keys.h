@@ -25,6 +25,10 @@ enum class HostKey {
   Up,
   Down,
   PageDown,
+  PageUp,
+  Home,
+  End,
+  F1,
   F11,
   F12
 };
@@ -78,6 +82,10 @@ inline KeyOutcome InterpretKey(HostKey key, const KeyState& s) {
       return program("\t");
     case HostKey::Delete:
       return program("\x7f");
+    case HostKey::PageUp:
+    case HostKey::Home:
+    case HostKey::End:
+    case HostKey::F1:
     case HostKey::Other:
       break;
   }

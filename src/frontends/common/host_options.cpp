@@ -112,8 +112,10 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V, V) { o.smooth = true; }},
       {"shots", "DIR", "folder for F12 screenshots (default: the current folder)",
        [](O& o, V n, V v) { o.shots = Path(n, v); }},
-      {"clicker", "", "PageDown and Right arrow (presentation remotes) count as space",
+      {"clicker", "", "no effect: presentation remotes work without it (kept for old scripts)",
        [](O& o, V, V) { o.clicker = true; }},
+      {"locked", "", "kiosk: only the program's keys and clicks; no moves, overview, Esc or F11",
+       [](O& o, V, V) { o.locked = true; }},
       {"date", "YYYY-MM-DD", "the date at start (default: today)",
        [](O& o, V n, V v) { o.date = ParseDate(n, v); }},
       {"time", "HH:MM:SS[.ff]", "the clock at start (default: now)",
@@ -154,12 +156,19 @@ const std::vector<OptionRule>& Rules() {
 
 const std::vector<WindowKey>& WindowKeys() {
   static const std::vector<WindowKey> keys{
-      {"space, click on Ready", "go on from the Ready prompt"},
-      {"Y, N", "at the quit question: end, or start again from the title"},
+      {"space, click on Ready", "go on from the Ready prompt (the program's own)"},
+      {"Y, N, click on Yes/N o", "at the quit question: end, or start again"},
+      {"Right, Down, PageDown", "forward one step"},
+      {"Left, Up, PageUp, Backspace", "back one step"},
+      {"Home, End", "step 1 of this pass; its quit question"},
+      {"digits, Enter", "go to that step of the pass"},
+      {"Tab, O", "overview of the pass: arrows or click, Enter"},
+      {"B, .", "blank the screen to black; again to show it"},
+      {"P", "pause or resume --autoplay"},
+      {"F1, ?", "this list of keys"},
       {"F11, Alt+Enter", "fullscreen on or off"},
-      {"Esc", "leave fullscreen (in a window, Esc goes to the program)"},
+      {"Esc", "close the overview; leave fullscreen"},
       {"F12", "screenshot into the --shots folder"},
-      {"PageDown, Right", "with --clicker: as space"},
   };
   return keys;
 }
@@ -222,7 +231,7 @@ std::string UsageText() {
   for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
   line("-h", "the same as --help");
-  text += "\nKeys in the window:\n";
+  text += "\nKeys in the window and the browser (none but the program's with --locked):\n";
   std::size_t keyWidth = 0;
   for (const auto& key : WindowKeys()) keyWidth = std::max(keyWidth, key.keys.size());
   for (const auto& key : WindowKeys()) {
