@@ -156,7 +156,7 @@ const std::vector<OptionRule>& Rules() {
 
 const std::vector<WindowKey>& WindowKeys() {
   static const std::vector<WindowKey> keys{
-      {"space, click on Ready", "go on from the Ready prompt (the program's own)"},
+      {"space, click on Ready", "go on from the Ready prompt"},
       {"Y, N, click on Yes/N o", "at the quit question: end, or start again"},
       {"Right, Down, PageDown", "forward one step"},
       {"Left, Up, PageUp, Backspace", "back one step"},

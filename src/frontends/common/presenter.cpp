@@ -264,13 +264,15 @@ void Presenter::decorate(Image& frame) const {
                    lines * kGlyphH + 16};
       Fill(frame, r, kPanel);
       Frame(frame, r, 2, kGrey);
+      const std::size_t actionColumns =
+          static_cast<std::size_t>((r.w - 16) / kGlyphW) - std::min<std::size_t>(width + 2, 40);
       int y = r.y + 8;
       DrawHostText(frame, r.x + 8, y, "Keys (any key closes this)", kMark);
       y += 2 * kGlyphH;
       for (const WindowKey& k : keys) {
         DrawHostText(frame, r.x + 8, y, k.keys, kWhite);
         DrawHostText(frame, r.x + 8 + static_cast<int>(width + 2) * kGlyphW, y,
-                     Clipped(std::string(k.action), 74 - width), kGrey);
+                     Clipped(std::string(k.action), actionColumns), kGrey);
         y += kGlyphH;
       }
       break;

@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
     voice: null,
     // What a watcher of the page (the end-to-end test, a curious presenter) can read.
     state: { steps: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
+    locked: false,
 
     // The page's folder: MNT.DAT is fetched from there into the same folder of the
     // program's file system, and DAT names it.
@@ -66,7 +67,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pointercancel', QzWeb.onPointer);
       window.addEventListener('dblclick', function (e) {
         e.preventDefault();
-        QzWeb.toggleFullscreen();
+        if (!QzWeb.locked) QzWeb.toggleFullscreen();
       });
       // The right button belongs to the machine's mouse.
       window.addEventListener('contextmenu', function (e) {
@@ -81,10 +82,11 @@ mergeInto(LibraryManager.library, {
       // keys here; the other function keys stay the browser's (F5, F12).
       if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
         e.preventDefault();
-        if (!e.repeat) QzWeb.toggleFullscreen();
+        if (!e.repeat && !QzWeb.locked) QzWeb.toggleFullscreen();
         return;
       }
-      if (/^F\d+$/.test(e.key)) return;
+      // F1 is the presenter's list of keys, not the browser's help.
+      if (/^F\d+$/.test(e.key) && e.key !== 'F1') return;
       e.preventDefault(); // no scrolling on space, no focus moves on Tab
       var flags = (e.altKey ? 1 : 0) | (e.repeat ? 2 : 0) | (document.fullscreenElement ? 4 : 0);
       QzWeb.events.push({ type: 1, x: 0, y: 0, button: 0, down: 0, flags: flags, key: e.key });
@@ -222,14 +224,16 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(text);
   },
 
-  qz_web_configure: function (standardAspect, smooth) {
+  qz_web_configure__deps: ['$QzWeb'],
+  qz_web_configure: function (standardAspect, smooth, locked) {
+    QzWeb.locked = !!locked;
     if (standardAspect) document.body.classList.add('aspect-4-3');
     if (smooth) document.body.classList.add('smooth');
   },
 
   qz_web_step_begun__deps: ['$QzWeb'],
-  qz_web_step_begun: function (step, kind) {
-    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind) });
+  qz_web_step_begun: function (step, kind, passStep) {
+    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind), passStep: passStep });
   },
 
   qz_web_ended__deps: ['$QzWeb'],

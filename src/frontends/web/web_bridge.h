@@ -41,7 +41,9 @@ void qz_web_note(double start, double duration, double frequency, double level);
 // the string's full length.
 int qz_web_page_string(int which, char* buffer, int size);
 // The picture's proportions (4:3 when standardAspect) and scaling (smooth or crisp).
-void qz_web_configure(int standardAspect, int smooth);
-void qz_web_step_begun(int step, const char* kind);
+// Locked: the page's own keys and double click do not toggle fullscreen either.
+void qz_web_configure(int standardAspect, int smooth, int locked);
+// A step began: its running number, its kind and its place in its pass.
+void qz_web_step_begun(int step, const char* kind, int passStep);
 void qz_web_ended(int status);
 }
