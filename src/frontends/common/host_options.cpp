@@ -231,7 +231,7 @@ std::string UsageText() {
   for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
   line("-h", "the same as --help");
-  text += "\nKeys in the window and the browser (none but the program's with --locked):\n";
+  text += "\nKeys in the window and in the browser (with --locked only the program's):\n";
   std::size_t keyWidth = 0;
   for (const auto& key : WindowKeys()) keyWidth = std::max(keyWidth, key.keys.size());
   for (const auto& key : WindowKeys()) {
