@@ -31,6 +31,8 @@ struct KeyCase {
   bool repeat = false;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 PresenterState In(Mode mode, std::string digits = "") {
   PresenterState s;
   s.mode = mode;

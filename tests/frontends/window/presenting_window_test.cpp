@@ -178,6 +178,25 @@ TEST_F(PresentingWindow, TheHostPointerLeftOutsideStaysWhereItWas) {
   }
 }
 
+TEST_F(PresentingWindow, PPausesAutoplayAndSaysSo) {
+  Presentation* p = start({"--autoplay=2"});
+  if (p == nullptr) GTEST_SKIP() << "no window";
+  ASSERT_TRUE(p->shows(ref(), 1));
+  p->key("p");
+  // "paused" in a corner, and the step held past autoplay's time.
+  bool badge = false;
+  for (int i = 0; i < 30 && !badge; ++i) {
+    badge = p->against(ref(), 1).count > 0;
+    if (!badge) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(badge) << "no overlay says paused";
+  std::this_thread::sleep_for(2500ms);
+  p->key("p");
+  // Resumed, the step has its two seconds again.
+  EXPECT_TRUE(p->shows(ref(), 1, 1s)) << "autoplay went on while paused";
+  EXPECT_TRUE(p->shows(ref(), 2));
+}
+
 TEST_F(PresentingWindow, LockedIgnoresTheHostsKeys) {
   Presentation* p = start({"--locked"});
   if (p == nullptr) GTEST_SKIP() << "no window";
