@@ -182,6 +182,12 @@ bool Presenter::pointer(int x, int y) {
 }
 
 bool Presenter::button(int x, int y, bool down) {
+  if (state_.mode == PresenterMode::Blank && down && !state_.locked) {
+    // As a key does, a click ends the blank; it is the program's click besides.
+    state_.mode = PresenterMode::Show;
+    ++version_;
+    return false;
+  }
   if (state_.mode == PresenterMode::Help) {
     if (down) state_.mode = PresenterMode::Show;
     ++version_;

@@ -178,6 +178,34 @@ TEST_F(PresentingWindow, TheHostPointerLeftOutsideStaysWhereItWas) {
   }
 }
 
+TEST_F(PresentingWindow, TheOverviewChoosesWithTheArrowsAndJumpsOnEnter) {
+  Presentation* p = start({});
+  if (p == nullptr) GTEST_SKIP() << "no window";
+  ASSERT_TRUE(p->shows(ref(), 1));
+  p->key("Tab");
+  bool open = false;
+  for (int i = 0; i < 50 && !open; ++i) {
+    open = p->against(ref(), 1).count > 0;
+    if (!open) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(open) << "no overview";
+  p->key("Escape");
+  ASSERT_TRUE(p->staysAt(ref(), 1, 500ms)) << "Esc closes it where it was";
+  // Six across: from step 1, two right and one down is step 9.
+  p->key("o");
+  for (const char* key : {"Right", "Right", "Down", "Return"}) p->key(key);
+  EXPECT_TRUE(p->staysAt(ref(), 9));
+}
+
+TEST_F(PresentingWindow, AScaleThatDoesNotFitSaysSoAndUsesTheLargestThatDoes) {
+  Presentation* p = start({"--scale=4"});
+  if (p == nullptr) GTEST_SKIP() << "no window";
+  EXPECT_TRUE(p->hasSize(1280, 800));
+  EXPECT_TRUE(p->shows(ref(), 1));
+  EXPECT_NE(p->err().find("--scale=4 does not fit"), std::string::npos) << p->err();
+  EXPECT_NE(p->err().find("using --scale=2"), std::string::npos) << p->err();
+}
+
 TEST_F(PresentingWindow, PPausesAutoplayAndSaysSo) {
   Presentation* p = start({"--autoplay=2"});
   if (p == nullptr) GTEST_SKIP() << "no window";
