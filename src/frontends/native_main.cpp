@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "frontends/common/emulated_host.h"
-#include "frontends/common/host_messages.h"
 #include "frontends/common/host_options.h"
+#include "frontends/common/host_messages.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_album.h"
 #include "frontends/export/export.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/sources/navigation.h"
@@ -93,7 +93,8 @@ int Run(const HostOptions& options) {
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
     ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
-    return RunExport(request, machine, settings, sources.script ? &*sources.script : nullptr,
+    return RunExport(request, machine, settings,
+                     sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);
   }
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "frontends/web/web_bridge.h"
-#include "frontends/web/web_input.h"
 #include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
+#include "frontends/web/web_bridge.h"
+#include "frontends/web/web_input.h"
 
 namespace qz::platform {
 

@@ -3,11 +3,11 @@
 // waits sleep through Asyncify, so that the browser runs in between.
 #pragma once
 
+#include "platform/runtime/host.h"
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/host_options.h"
 #include "frontends/common/presenter.h"
 #include "frontends/common/screen_watch.h"
-#include "platform/runtime/host.h"
 
 namespace qz::platform {
 

@@ -18,16 +18,16 @@
 #include <string_view>
 #include <thread>
 
-#include "frontends/common/held_buttons.h"
-#include "frontends/common/host_keys.h"
-#include "frontends/common/picture_layout.h"
-#include "frontends/common/presenter.h"
-#include "frontends/common/screen_watch.h"
-#include "frontends/observers/png_writer.h"
-#include "frontends/window/beeper_synth.h"
 #include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
+#include "frontends/observers/png_writer.h"
 #include "platform/runtime/program_exit.h"
+#include "frontends/window/beeper_synth.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/held_buttons.h"
+#include "frontends/common/screen_watch.h"
+#include "frontends/common/picture_layout.h"
+#include "frontends/common/presenter.h"
 
 namespace qz::platform {
 
