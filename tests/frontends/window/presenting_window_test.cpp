@@ -176,6 +176,12 @@ TEST_F(PresentingWindow, TheHostPointerLeftOutsideStaysWhereItWas) {
     ASSERT_TRUE(p->shows(ref(), step + 1));
     EXPECT_EQ(x_->pointer(), std::make_pair(15, 12)) << "at step " << step + 1;
   }
+  // Inside the focused window it follows the program's pointer, as before.
+  x_->xdotool({"mousemove", "--window", p->window(), "640", "300"});
+  const auto inside = x_->pointer();
+  p->key("space");
+  ASSERT_TRUE(p->shows(ref(), 5));
+  EXPECT_NE(x_->pointer(), inside) << "the program's MouseSetPos did not move it";
 }
 
 TEST_F(PresentingWindow, TheOverviewChoosesWithTheArrowsAndJumpsOnEnter) {
