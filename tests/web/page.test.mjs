@@ -365,3 +365,22 @@ test('?locked leaves only the program\'s keys', async () => {
     await server.close();
   }
 });
+
+test('on a 1920 x 1080 screen the picture is 1728 x 1080, drawn sharp from 1920 x 1200', async () => {
+  const server = await serve(webDir);
+  const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${server.url}qzpresent.html?W=0&date=${kDate}&time=${kTime}`);
+    await waitForStep(page, 1);
+    const shown = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, width: r.width, height: r.height, backing: [c.width, c.height] };
+    });
+    assert.deepEqual(shown, { left: 96, width: 1728, height: 1080, backing: [1920, 1200] });
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});

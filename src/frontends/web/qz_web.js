@@ -18,6 +18,8 @@ mergeInto(LibraryManager.library, {
     events: [],
     canvas: null,
     context: null,
+    frame: null, // the 640 x 400 picture, scaled onto the canvas
+    frameContext: null,
     image: null,
     audio: null,
     audioAnchor: null,
@@ -38,6 +40,10 @@ mergeInto(LibraryManager.library, {
       window.qzpresent = QzWeb.state;
       QzWeb.canvas = document.getElementById('screen');
       QzWeb.context = QzWeb.canvas.getContext('2d', { alpha: false });
+      QzWeb.frame = document.createElement('canvas');
+      QzWeb.frame.width = QzWeb.kWidth;
+      QzWeb.frame.height = QzWeb.kHeight;
+      QzWeb.frameContext = QzWeb.frame.getContext('2d', { alpha: false });
       QzWeb.listen();
       var folder = QzWeb.folder();
       if (folder !== '/') FS.mkdirTree(folder);
@@ -61,6 +67,7 @@ mergeInto(LibraryManager.library, {
 
     listen: function () {
       window.addEventListener('keydown', QzWeb.onKey);
+      window.addEventListener('resize', QzWeb.scale);
       window.addEventListener('pointermove', QzWeb.onPointer);
       window.addEventListener('pointerdown', QzWeb.onPointer);
       window.addEventListener('pointerup', QzWeb.onPointer);
@@ -108,6 +115,24 @@ mergeInto(LibraryManager.library, {
       if (e.type === 'pointerdown') QzWeb.startAudio();
       var down = e.type === 'pointerdown' ? 1 : 0;
       QzWeb.events.push({ type: 3, x: x, y: y, button: e.button, down: down, flags: 0, key: '' });
+    },
+
+    // Sharp at any size, as the window's fullscreen: the picture nearest-neighbour onto
+    // a canvas of the next whole factor above the size shown, which the browser then
+    // scales down smoothly (1728 x 1080 on a 1920 x 1080 screen: from 1920 x 1200).
+    scale: function () {
+      var c = QzWeb.canvas;
+      if (!c || !QzWeb.image) return;
+      var r = c.getBoundingClientRect();
+      var dpr = window.devicePixelRatio || 1;
+      var k = Math.max(1, Math.ceil(Math.max((r.width * dpr) / QzWeb.kWidth,
+        (r.height * dpr) / QzWeb.kHeight) - 1e-6));
+      if (c.width !== QzWeb.kWidth * k || c.height !== QzWeb.kHeight * k) {
+        c.width = QzWeb.kWidth * k;
+        c.height = QzWeb.kHeight * k;
+      }
+      QzWeb.context.imageSmoothingEnabled = false;
+      QzWeb.context.drawImage(QzWeb.frame, 0, 0, c.width, c.height);
     },
 
     toggleFullscreen: function () {
@@ -177,7 +202,7 @@ mergeInto(LibraryManager.library, {
 
     present: function (rgb, width, height, hidePointer, step) {
       if (QzWeb.image === null || QzWeb.image.width !== width || QzWeb.image.height !== height) {
-        QzWeb.image = QzWeb.context.createImageData(width, height);
+        QzWeb.image = QzWeb.frameContext.createImageData(width, height);
         QzWeb.image.data.fill(255);
       }
       var src = HEAPU8.subarray(rgb, rgb + width * height * 3);
@@ -187,7 +212,8 @@ mergeInto(LibraryManager.library, {
         dst[j + 1] = src[i + 1];
         dst[j + 2] = src[i + 2];
       }
-      QzWeb.context.putImageData(QzWeb.image, 0, 0);
+      QzWeb.frameContext.putImageData(QzWeb.image, 0, 0);
+      QzWeb.scale();
       QzWeb.canvas.style.cursor = hidePointer ? 'none' : '';
       if (QzWeb.state.frames++ === 0) {
         QzWeb.state.firstFrameAt = performance.now(); // ms since the page was asked for
