@@ -126,6 +126,7 @@ TEST(PageQuery, HostOptionsThatSuitAPage) {
   EXPECT_TRUE(page.host.clicker);
   EXPECT_EQ(page.host.aspect, Aspect::Standard);
   EXPECT_FALSE(ReadPageQuery("?mute=0").host.mute);
+  EXPECT_TRUE(ReadPageQuery("?locked").host.locked);
 }
 
 TEST(PageQuery, TheEmulatedHostsOptionsAndStrangersAreLeftAlone) {
