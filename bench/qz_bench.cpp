@@ -2,6 +2,7 @@
 // title's enlarged text, and whole headless passes of the cycle.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,14 +10,16 @@
 
 #include "chrprc01/chrprc01.h"
 #include "driver/driver.h"
-#include "platform/machine/composite.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/sources/autoplay_source.h"
+#include "frontends/sources/navigation.h"
+#include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/sjis.h"
+#include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/services.h"
-#include "platform/machine/sjis.h"
 
 namespace {
 
@@ -79,5 +82,45 @@ BENCHMARK(BM_HeadlessPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessPassWithDumps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The presenter's End at the title: from the moment the move is taken at step 1 to the
+// quit question's prompt, replayed unseen from a clean machine. What the presenter
+// waits for between the key and the picture.
+class JumpToLastStep final : public platform::InputSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void feed(platform::Runtime& runtime, bool) override {
+    if (!runtime.openPrompt()) return;
+    if (!jumped_) {
+      jumped_ = true;
+      start_ = Clock::now();
+      platform::Navigate(runtime, {platform::Move::Last}, 29);
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    passStep = runtime.passStep();
+    throw platform::ProgramExit{platform::kStatusOk};
+  }
+  double nextDue(const platform::Runtime& runtime, bool) const override { return runtime.now(); }
+  double seconds = 0;
+  int passStep = 0;
+
+ private:
+  bool jumped_ = false;
+  Clock::time_point start_;
+};
+
+void BM_JumpToLastStepOfAPass(benchmark::State& state) {
+  for (auto _ : state) {
+    platform::Machine machine;
+    platform::EmulatedHost host;
+    platform::Runtime runtime(machine, host, Settings());
+    JumpToLastStep jump;
+    runtime.addSource(jump);
+    runtime.run(driver::Start);
+    if (jump.passStep != 29) state.SkipWithError("the jump did not reach the quit question");
+    state.SetIterationTime(jump.seconds);
+  }
+}
+BENCHMARK(BM_JumpToLastStepOfAPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_dumps.h"
+#include "frontends/sources/navigation.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/printable.h"
@@ -25,6 +26,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/signals.h"
 #if QZ_HAVE_WINDOW
+#include "frontends/common/presenter.h"
 #include "frontends/window/window_host.h"
 #endif
 
@@ -119,6 +121,14 @@ int Run(const HostOptions& options) {
   if (!host) return kStatusFailure;
   Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
+  // The presenter's moves come last: at a prompt the script and autoplay go first.
+  NavigationSource navigation(passLength);
+  runtime.addSource(navigation);
+#if QZ_HAVE_WINDOW
+  if (auto* window = dynamic_cast<WindowHost*>(host.get()))
+    window->presenter().attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
+                               &runtime);
+#endif
   HostMessages messages(options);
   runtime.addObserver(messages);
   std::optional<DumpWriter> dumps;

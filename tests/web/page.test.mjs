@@ -254,3 +254,136 @@ test('without MNT.DAT beside it, the page shows the run-time error report', asyn
     await server.close();
   }
 });
+
+// The presenter's keys: moves by replay, a step number, the blank screen, the key help,
+// the overview, held keys, and the kiosk lock. A step reached by a move is marked with
+// the next running number and its place in the pass.
+describe("the presenter's keys on the page", () => {
+  let server, context, page, problems, dumps;
+
+  // Waits for the `count`-th step to begin and checks it is the pass's step `passStep`.
+  async function reached(count, passStep) {
+    await waitForStep(page, count);
+    const steps = await page.evaluate(() => window.qzpresent.steps);
+    assert.equal(steps.length, count, 'one step begun, no more');
+    assert.equal(steps.at(-1).passStep, passStep);
+    assert.equal(differences(await shownPicture(page), dumps[passStep - 1], `pass-step-${passStep}`), '');
+  }
+
+  before(async () => {
+    dumps = nativeDumps('presenter', { programArgs: ['/W', '0'] });
+    server = await serve(webDir);
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    problems = watchProblems(page);
+    await page.goto(`${server.url}qzpresent.html?W=0&date=${kDate}&time=${kTime}`);
+    await waitForStep(page, 1);
+  });
+  after(async () => {
+    await context?.close();
+    await server?.close();
+  });
+
+  test('a held key advances once: its repeats go nowhere', async () => {
+    await page.keyboard.down('Space');
+    for (let i = 0; i < 10; ++i) await page.keyboard.down('Space'); // repeat: true
+    await page.keyboard.up('Space');
+    await reached(2, 2);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 2);
+  });
+
+  test('Right goes forward, Left back to the picture of the step before', async () => {
+    await page.keyboard.press('ArrowRight');
+    await reached(3, 3);
+    await page.keyboard.press('PageDown');
+    await reached(4, 4);
+    await page.keyboard.press('ArrowLeft');
+    await reached(5, 3);
+  });
+
+  test('digits then Enter go to that step; End to the quit question, Home to step 1', async () => {
+    await page.keyboard.press('1');
+    await page.keyboard.press('2');
+    await page.waitForTimeout(200);
+    assert.notEqual(differences(await shownPicture(page), dumps[2]), '', 'the digits show while typed');
+    await page.keyboard.press('Enter');
+    await reached(6, 12);
+    await page.keyboard.press('End');
+    await reached(7, dumps.length);
+    await page.keyboard.press('Home');
+    await reached(8, 1);
+  });
+
+  test('B blanks to black and B again shows the same picture', async () => {
+    await page.keyboard.press('b');
+    await page.waitForTimeout(200);
+    const blank = await shownPicture(page);
+    assert.ok(blank.rgb.every((v) => v === 0), 'the screen is all black');
+    await page.keyboard.press('b');
+    await page.waitForTimeout(200);
+    assert.equal(differences(await shownPicture(page), dumps[0]), '');
+  });
+
+  test('F1 shows the keys over the picture and any key closes them', async () => {
+    await page.keyboard.press('F1');
+    await page.waitForTimeout(200);
+    assert.notEqual(differences(await shownPicture(page), dumps[0]), '');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForTimeout(300);
+    assert.equal(differences(await shownPicture(page), dumps[0]), '');
+    assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 8, 'the key only closed it');
+  });
+
+  test('Tab opens the overview; a click on a thumbnail goes to its step', async () => {
+    await page.keyboard.press('Tab');
+    await page.waitForTimeout(300);
+    assert.notEqual(differences(await shownPicture(page), dumps[0]), '');
+    // Six cells across 640 x 384: the fifth step is the first row's fifth cell.
+    await page.mouse.click((2 + 4 * 106 + 53) * kScale, 30 * kScale);
+    await reached(9, 5);
+  });
+
+  test('printed no error', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('?locked leaves only the program\'s keys', async () => {
+  const dumps = nativeDumps('locked', { programArgs: ['/W', '0'] });
+  const server = await serve(webDir);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${server.url}qzpresent.html?W=0&locked&date=${kDate}&time=${kTime}`);
+    await waitForStep(page, 1);
+    await page.keyboard.press('Space');
+    await waitForStep(page, 2);
+    for (const key of ['ArrowLeft', 'Tab', 'Escape', 'b', 'F1']) await page.keyboard.press(key);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 2);
+    assert.equal(differences(await shownPicture(page), dumps[1]), '');
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
+test('on a 1920 x 1080 screen the picture is 1728 x 1080, drawn sharp from 1920 x 1200', async () => {
+  const server = await serve(webDir);
+  const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${server.url}qzpresent.html?W=0&date=${kDate}&time=${kTime}`);
+    await waitForStep(page, 1);
+    const shown = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, width: r.width, height: r.height, backing: [c.width, c.height] };
+    });
+    assert.deepEqual(shown, { left: 96, width: 1728, height: 1080, backing: [1920, 1200] });
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});

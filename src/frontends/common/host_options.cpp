@@ -119,8 +119,10 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
       {"duration", "MIN", "the time given for the show, in minutes: the presenter's view counts down",
        [](O& o, V n, V v) { o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60); }},
-      {"clicker", "", "PageDown and Right arrow (presentation remotes) count as space",
+      {"clicker", "", "no effect: presentation remotes work without it (kept for old scripts)",
        [](O& o, V, V) { o.clicker = true; }},
+      {"locked", "", "kiosk: only the program's keys and clicks; no moves, overview, Esc or F11",
+       [](O& o, V, V) { o.locked = true; }},
       {"date", "YYYY-MM-DD", "the date at start (default: today)",
        [](O& o, V n, V v) { o.date = ParseDate(n, v); }},
       {"time", "HH:MM:SS[.ff]", "the clock at start (default: now)",
@@ -163,11 +165,18 @@ const std::vector<OptionRule>& Rules() {
 const std::vector<WindowKey>& WindowKeys() {
   static const std::vector<WindowKey> keys{
       {"space, click on Ready", "go on from the Ready prompt"},
-      {"Y, N", "at the quit question: end, or start again from the title"},
+      {"Y, N, click on Yes/N o", "at the quit question: end, or start again"},
+      {"Right, Down, PageDown", "forward one step"},
+      {"Left, Up, PageUp, Backspace", "back one step"},
+      {"Home, End", "step 1 of this pass; its quit question"},
+      {"digits, Enter", "go to that step of the pass"},
+      {"Tab, O", "overview of the pass: arrows or click, Enter"},
+      {"B, .", "blank the screen to black; again to show it"},
+      {"P", "pause or resume --autoplay"},
+      {"F1, ?", "this list of keys"},
       {"F11, Alt+Enter", "fullscreen on or off"},
-      {"Esc", "leave fullscreen (in a window, Esc goes to the program)"},
+      {"Esc", "close the overview; leave fullscreen"},
       {"F12", "screenshot into the --shots folder"},
-      {"PageDown, Right", "with --clicker: as space"},
   };
   return keys;
 }
@@ -230,7 +239,7 @@ std::string UsageText() {
   for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
   line("-h", "the same as --help");
-  text += "\nKeys in the window:\n";
+  text += "\nKeys in the window and in the browser (with --locked only the program's):\n";
   std::size_t keyWidth = 0;
   for (const auto& key : WindowKeys()) keyWidth = std::max(keyWidth, key.keys.size());
   for (const auto& key : WindowKeys()) {

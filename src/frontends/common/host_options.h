@@ -40,7 +40,8 @@ struct HostOptions {
   Aspect aspect = Aspect::Wide;                // --aspect=16:10|4:3
   bool smooth = false;                         // --smooth: fill the window, not whole factors only
   std::optional<std::filesystem::path> shots;  // --shots=DIR: where F12 writes
-  bool clicker = false;                        // --clicker: PageDown and Right count as space
+  bool clicker = false;                        // --clicker: accepted, no effect
+  bool locked = false;                         // --locked: the program's keys only
   std::optional<std::filesystem::path> exportDir;  // --export=DIR
   bool presenter = false;                          // --presenter: the presenter's view too
   std::optional<std::filesystem::path> notes;      // --notes=FILE

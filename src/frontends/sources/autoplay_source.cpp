@@ -1,16 +1,23 @@
 #include "frontends/sources/autoplay_source.h"
 
+#include <algorithm>
+
 #include "platform/runtime/runtime.h"
 
 namespace qz::platform {
 
 bool AutoplaySource::answered(const Runtime& runtime) const {
-  return !runtime.openPrompt() || answeredPrompt_ == runtime.shownPrompts();
+  return paused_ || !runtime.openPrompt() || answeredPrompt_ == runtime.shownPrompts();
+}
+
+// A prompt's wait counts from its start, or from the resume when that came later.
+static double WaitingSince(const Runtime& runtime, double resumedAt) {
+  return std::max(runtime.openPromptSince(), resumedAt);
 }
 
 void AutoplaySource::feed(Runtime& runtime, bool earlierHolding) {
   if (earlierHolding || answered(runtime)) return;
-  if (runtime.now() - runtime.openPromptSince() + 1e-9 < seconds_) return;
+  if (runtime.now() - WaitingSince(runtime, resumedAt_) + 1e-9 < seconds_) return;
   std::string key = " ";
   if (*runtime.openPrompt() == StepKind::Quit)
     key = passes_ && runtime.quitDialogs() >= *passes_ ? "Y" : "N";
@@ -20,7 +27,7 @@ void AutoplaySource::feed(Runtime& runtime, bool earlierHolding) {
 
 double AutoplaySource::nextDue(const Runtime& runtime, bool earlierHolding) const {
   if (earlierHolding || answered(runtime)) return kNever;
-  return runtime.openPromptSince() + seconds_;
+  return WaitingSince(runtime, resumedAt_) + seconds_;
 }
 
 }  // namespace qz::platform

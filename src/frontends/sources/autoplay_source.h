@@ -12,6 +12,13 @@ class AutoplaySource final : public InputSource {
  public:
   AutoplaySource(double seconds, std::optional<int> passes) : seconds_(seconds), passes_(passes) {}
 
+  // Paused, it answers nothing; resumed, a prompt waits its S seconds again from then.
+  void setPaused(bool paused, double now) {
+    if (paused_ && !paused) resumedAt_ = now;
+    paused_ = paused;
+  }
+  bool paused() const { return paused_; }
+
   // Waits while an earlier source (the script) holds input.
   void feed(Runtime& runtime, bool earlierHolding) override;
   double nextDue(const Runtime& runtime, bool earlierHolding) const override;
@@ -22,6 +29,8 @@ class AutoplaySource final : public InputSource {
   double seconds_;
   std::optional<int> passes_;
   int answeredPrompt_ = 0;  // the prompt step it answered last
+  bool paused_ = false;
+  double resumedAt_ = -1e300;
 };
 
 }  // namespace qz::platform

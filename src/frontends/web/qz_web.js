@@ -18,12 +18,15 @@ mergeInto(LibraryManager.library, {
     events: [],
     canvas: null,
     context: null,
+    frame: null, // the 640 x 400 picture, scaled onto the canvas
+    frameContext: null,
     image: null,
     audio: null,
     audioAnchor: null,
     voice: null,
     // What a watcher of the page (the end-to-end test, a curious presenter) can read.
     state: { steps: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
+    locked: false,
 
     // The page's folder: MNT.DAT is fetched from there into the same folder of the
     // program's file system, and DAT names it.
@@ -37,6 +40,10 @@ mergeInto(LibraryManager.library, {
       window.qzpresent = QzWeb.state;
       QzWeb.canvas = document.getElementById('screen');
       QzWeb.context = QzWeb.canvas.getContext('2d', { alpha: false });
+      QzWeb.frame = document.createElement('canvas');
+      QzWeb.frame.width = QzWeb.kWidth;
+      QzWeb.frame.height = QzWeb.kHeight;
+      QzWeb.frameContext = QzWeb.frame.getContext('2d', { alpha: false });
       QzWeb.listen();
       var folder = QzWeb.folder();
       if (folder !== '/') FS.mkdirTree(folder);
@@ -60,13 +67,14 @@ mergeInto(LibraryManager.library, {
 
     listen: function () {
       window.addEventListener('keydown', QzWeb.onKey);
+      window.addEventListener('resize', QzWeb.scale);
       window.addEventListener('pointermove', QzWeb.onPointer);
       window.addEventListener('pointerdown', QzWeb.onPointer);
       window.addEventListener('pointerup', QzWeb.onPointer);
       window.addEventListener('pointercancel', QzWeb.onPointer);
       window.addEventListener('dblclick', function (e) {
         e.preventDefault();
-        QzWeb.toggleFullscreen();
+        if (!QzWeb.locked) QzWeb.toggleFullscreen();
       });
       // The right button belongs to the machine's mouse.
       window.addEventListener('contextmenu', function (e) {
@@ -81,10 +89,11 @@ mergeInto(LibraryManager.library, {
       // keys here; the other function keys stay the browser's (F5, F12).
       if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
         e.preventDefault();
-        if (!e.repeat) QzWeb.toggleFullscreen();
+        if (!e.repeat && !QzWeb.locked) QzWeb.toggleFullscreen();
         return;
       }
-      if (/^F\d+$/.test(e.key)) return;
+      // F1 is the presenter's list of keys, not the browser's help.
+      if (/^F\d+$/.test(e.key) && e.key !== 'F1') return;
       e.preventDefault(); // no scrolling on space, no focus moves on Tab
       var flags = (e.altKey ? 1 : 0) | (e.repeat ? 2 : 0) | (document.fullscreenElement ? 4 : 0);
       QzWeb.events.push({ type: 1, x: 0, y: 0, button: 0, down: 0, flags: flags, key: e.key });
@@ -106,6 +115,24 @@ mergeInto(LibraryManager.library, {
       if (e.type === 'pointerdown') QzWeb.startAudio();
       var down = e.type === 'pointerdown' ? 1 : 0;
       QzWeb.events.push({ type: 3, x: x, y: y, button: e.button, down: down, flags: 0, key: '' });
+    },
+
+    // Sharp at any size, as the window's fullscreen: the picture nearest-neighbour onto
+    // a canvas of the next whole factor above the size shown, which the browser then
+    // scales down smoothly (1728 x 1080 on a 1920 x 1080 screen: from 1920 x 1200).
+    scale: function () {
+      var c = QzWeb.canvas;
+      if (!c || !QzWeb.image) return;
+      var r = c.getBoundingClientRect();
+      var dpr = window.devicePixelRatio || 1;
+      var k = Math.max(1, Math.ceil(Math.max((r.width * dpr) / QzWeb.kWidth,
+        (r.height * dpr) / QzWeb.kHeight) - 1e-6));
+      if (c.width !== QzWeb.kWidth * k || c.height !== QzWeb.kHeight * k) {
+        c.width = QzWeb.kWidth * k;
+        c.height = QzWeb.kHeight * k;
+      }
+      QzWeb.context.imageSmoothingEnabled = false;
+      QzWeb.context.drawImage(QzWeb.frame, 0, 0, c.width, c.height);
     },
 
     toggleFullscreen: function () {
@@ -175,7 +202,7 @@ mergeInto(LibraryManager.library, {
 
     present: function (rgb, width, height, hidePointer, step) {
       if (QzWeb.image === null || QzWeb.image.width !== width || QzWeb.image.height !== height) {
-        QzWeb.image = QzWeb.context.createImageData(width, height);
+        QzWeb.image = QzWeb.frameContext.createImageData(width, height);
         QzWeb.image.data.fill(255);
       }
       var src = HEAPU8.subarray(rgb, rgb + width * height * 3);
@@ -185,7 +212,8 @@ mergeInto(LibraryManager.library, {
         dst[j + 1] = src[i + 1];
         dst[j + 2] = src[i + 2];
       }
-      QzWeb.context.putImageData(QzWeb.image, 0, 0);
+      QzWeb.frameContext.putImageData(QzWeb.image, 0, 0);
+      QzWeb.scale();
       QzWeb.canvas.style.cursor = hidePointer ? 'none' : '';
       if (QzWeb.state.frames++ === 0) {
         QzWeb.state.firstFrameAt = performance.now(); // ms since the page was asked for
@@ -222,14 +250,21 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(text);
   },
 
-  qz_web_configure: function (standardAspect, smooth) {
+  qz_web_configure__deps: ['$QzWeb'],
+  qz_web_configure: function (standardAspect, smooth, locked) {
+    QzWeb.locked = !!locked;
     if (standardAspect) document.body.classList.add('aspect-4-3');
     if (smooth) document.body.classList.add('smooth');
   },
 
   qz_web_step_begun__deps: ['$QzWeb'],
-  qz_web_step_begun: function (step, kind, busyWaited) {
-    QzWeb.state.steps.push({ step: step, kind: UTF8ToString(kind), busyWaited: busyWaited });
+  qz_web_step_begun: function (step, kind, passStep, busyWaited) {
+    QzWeb.state.steps.push({
+      step: step,
+      kind: UTF8ToString(kind),
+      passStep: passStep,
+      busyWaited: busyWaited,
+    });
   },
 
   qz_web_ended__deps: ['$QzWeb'],

@@ -41,8 +41,10 @@ void qz_web_note(double start, double duration, double frequency, double level);
 // the string's full length.
 int qz_web_page_string(int which, char* buffer, int size);
 // The picture's proportions (4:3 when standardAspect) and scaling (smooth or crisp).
-void qz_web_configure(int standardAspect, int smooth);
-// busyWaited: seconds of the program's counting loops until the step (Runtime::busyWaited).
-void qz_web_step_begun(int step, const char* kind, double busyWaited);
+// Locked: the page's own keys and double click do not toggle fullscreen either.
+void qz_web_configure(int standardAspect, int smooth, int locked);
+// A step began: its running number, its kind, its place in its pass, and the seconds
+// of the program's counting loops until then (Runtime::busyWaited).
+void qz_web_step_begun(int step, const char* kind, int passStep, double busyWaited);
 void qz_web_ended(int status);
 }

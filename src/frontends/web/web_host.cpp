@@ -27,10 +27,10 @@ static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
 }  // namespace
 
 WebHost::WebHost(Machine& machine, const HostOptions& options)
-    : machine_(machine), options_(options) {
+    : machine_(machine), options_(options), presenter_(machine, options.locked) {
   start_ = emscripten_get_now() / 1000.0;
   lastYield_ = 0;
-  qz_web_configure(options.aspect == Aspect::Standard, options.smooth);
+  qz_web_configure(options.aspect == Aspect::Standard, options.smooth, options.locked);
 }
 
 double WebHost::now() const { return emscripten_get_now() / 1000.0 - start_; }
@@ -42,7 +42,7 @@ void WebHost::advance(double until, bool wakeOnInput) {
     const double t = now();
     buttons_.releaseDue(machine_.mouse, t);
     machine_.mouse.takeProgramMove();  // a page cannot move the host's pointer
-    if (screen_.changed(machine_, t)) redraw_ = true;
+    if (screen_.changed(machine_, t) || presenter_.version() != presenterShown_) redraw_ = true;
     const double presentAt = lastPresent_ + kFrame * 0.9;
     if (redraw_ && t >= presentAt) present();
     if (t >= until || (wakeOnInput && input)) {
@@ -87,10 +87,10 @@ bool WebHost::pumpEvents() {
         input = true;
         break;
       case EventType::Move:
-        machine_.mouse.hostMove(e.x, e.y);
+        if (!presenter_.pointer(e.x, e.y)) machine_.mouse.hostMove(e.x, e.y);
         break;
       case EventType::Button:
-        if (e.button == 0 || e.button == 2) {
+        if ((e.button == 0 || e.button == 2) && !presenter_.button(e.x, e.y, e.down != 0)) {
           machine_.mouse.hostMove(e.x, e.y);
           buttons_.change(machine_.mouse, e.button == 0, e.down != 0, now());
         }
@@ -105,19 +105,18 @@ bool WebHost::pumpEvents() {
 }
 
 void WebHost::handleKey(const char* domKey, int flags) {
-  KeyState state;
-  state.alt = (flags & kFlagAlt) != 0;
-  state.repeat = (flags & kFlagRepeat) != 0;
-  state.fullscreen = (flags & kFlagFullscreen) != 0;
-  state.clicker = options_.clicker;
-  for (std::string& key : ProgramKeys(domKey, state)) machine_.keys.push(std::move(key));
+  // Fullscreen and screenshots are the page's and the browser's.
+  PressDomKey(presenter_, domKey, (flags & kFlagAlt) != 0, (flags & kFlagRepeat) != 0,
+              (flags & kFlagFullscreen) != 0, now());
 }
 
 // ---- Presenting --------------------------------------------------------------------
 
 void WebHost::present() {
   lastPresent_ = now();
-  const Image image = screen_.frame(machine_);
+  Image image = screen_.frame(machine_);
+  presenter_.decorate(image);
+  presenterShown_ = presenter_.version();
   qz_web_present(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), kScreenWidth,
                  kScreenHeight, machine_.mouse.pointerShown(), stepToMark_);
   redraw_ = false;

@@ -6,6 +6,7 @@
 #include "platform/runtime/host.h"
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/host_options.h"
+#include "frontends/common/presenter.h"
 #include "frontends/common/screen_watch.h"
 
 namespace qz::platform {
@@ -28,6 +29,9 @@ class WebHost final : public Host {
   // step's number for whoever watches the page.
   void stepBegun(int step);
 
+  // The presenter's keys and overlays; the entry attaches what they act on.
+  Presenter& presenter() { return presenter_; }
+
  private:
   bool pumpEvents();  // true when a key or a button came
   void handleKey(const char* domKey, int flags);
@@ -43,6 +47,8 @@ class WebHost final : public Host {
   ScreenWatch screen_;
   HeldButtons buttons_;
   int stepToMark_ = 0;
+  Presenter presenter_;
+  std::uint64_t presenterShown_ = 0;
 };
 
 }  // namespace qz::platform

@@ -10,15 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "frontends/common/host_options.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/host_options.h"
+#include "frontends/common/presenter.h"
 
 namespace qz::platform::web {
 
 // A key by its DOM name (KeyboardEvent.key). A single character is typed text, which
 // reaches the program through KeysFromText; the names here are key presses.
 inline HostKey HostKeyOf(std::string_view domKey) {
-  static constexpr std::array<std::pair<std::string_view, HostKey>, 12> kNames{{
+  static constexpr std::array<std::pair<std::string_view, HostKey>, 16> kNames{{
       {"Enter", HostKey::Enter},
       {"Escape", HostKey::Escape},
       {"Backspace", HostKey::Backspace},
@@ -29,6 +30,10 @@ inline HostKey HostKeyOf(std::string_view domKey) {
       {"ArrowUp", HostKey::Up},
       {"ArrowDown", HostKey::Down},
       {"PageDown", HostKey::PageDown},
+      {"PageUp", HostKey::PageUp},
+      {"Home", HostKey::Home},
+      {"End", HostKey::End},
+      {"F1", HostKey::F1},
       {"F11", HostKey::F11},
       {"F12", HostKey::F12},
   }};
@@ -43,16 +48,13 @@ inline bool IsTypedCharacter(std::string_view domKey) {
   return domKey.size() == Utf8Length(static_cast<unsigned char>(domKey[0]));
 }
 
-// The keys that a key press of the page gives the program (none or one; typed text
-// may give more): the window's rules, with the DOM's names for the keys. The page's
-// own keys (fullscreen) were taken by the page as they came, since a browser grants
-// fullscreen only within the key's event.
-inline std::vector<std::string> ProgramKeys(std::string_view domKey,
-                                            const KeyState& state) {
-  if (IsTypedCharacter(domKey)) return KeysFromText(domKey);
-  const KeyOutcome outcome = InterpretKey(HostKeyOf(domKey), state);
-  if (outcome.action != WindowAction::ProgramKey) return {};
-  return {outcome.key};
+// A key press of the page, as the window's: typed characters as text, named keys as
+// key presses. The page's own keys (fullscreen) were taken by the page as they came,
+// since a browser grants fullscreen only within the key's event.
+inline HostRequest PressDomKey(Presenter& presenter, std::string_view domKey, bool alt, bool repeat,
+                               bool fullscreen, double now) {
+  if (IsTypedCharacter(domKey)) return presenter.type(domKey, repeat, now);
+  return presenter.press(HostKeyOf(domKey), alt, repeat, fullscreen, now);
 }
 
 // The settings of the page (?W=5&NECCOLOR=1&date=1991-04-15): W is the program's /W,
@@ -66,8 +68,8 @@ struct PageSettings {
   std::vector<std::string> warnings;  // malformed parameters, each left out
 };
 
-inline constexpr std::array<std::string_view, 8> kPageOptions = {
-    "date", "time", "volume", "mute", "aspect", "smooth", "clicker", "no-mouse"};
+inline constexpr std::array<std::string_view, 9> kPageOptions = {
+    "date", "time", "volume", "mute", "aspect", "smooth", "clicker", "no-mouse", "locked"};
 
 // %XX and '+' as in form-encoded queries; a malformed escape stays as it is.
 inline std::string DecodeQueryPart(std::string_view part) {

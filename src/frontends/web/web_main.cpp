@@ -8,6 +8,8 @@
 
 #include "driver/driver.h"
 #include "frontends/common/local_time.h"
+#include "frontends/common/step_album.h"
+#include "frontends/sources/navigation.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 #include "frontends/web/web_bridge.h"
@@ -51,15 +53,20 @@ int main() {
     return std::nullopt;
   };
 
-  Machine machine(page.necColour ? ColourOrder::Nec : ColourOrder::Default, !page.host.noMouse);
+  const ColourOrder order = page.necColour ? ColourOrder::Nec : ColourOrder::Default;
+  StepAlbum album(settings, order, !page.host.noMouse);
+  NavigationSource navigation([&album] { return album.passLength(); });
+  Machine machine(order, !page.host.noMouse);
   WebHost host(machine, page.host);
   StepCallback marks([&host](const StepInfo& info, const Machine&) {
     host.stepBegun(info.step);
-    qz_web_step_begun(info.step, std::string(StepKindName(info.kind)).c_str(),
+    qz_web_step_begun(info.step, std::string(StepKindName(info.kind)).c_str(), info.passStep,
                       Runtime::current().busyWaited());
   });
   Runtime runtime(machine, host, std::move(settings));
+  runtime.addSource(navigation);
   runtime.addObserver(marks);
+  host.presenter().attach(&navigation, nullptr, &album, &runtime);
   const int status = runtime.run(qz::driver::Start);
   qz_web_ended(status);
   return status;

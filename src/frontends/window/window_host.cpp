@@ -27,6 +27,7 @@
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/screen_watch.h"
 #include "frontends/common/picture_layout.h"
+#include "frontends/common/presenter.h"
 
 namespace qz::platform {
 
@@ -66,6 +67,14 @@ HostKey KeyOf(SDL_Keycode key) {
       return HostKey::Down;
     case SDLK_PAGEDOWN:
       return HostKey::PageDown;
+    case SDLK_PAGEUP:
+      return HostKey::PageUp;
+    case SDLK_HOME:
+      return HostKey::Home;
+    case SDLK_END:
+      return HostKey::End;
+    case SDLK_F1:
+      return HostKey::F1;
     case SDLK_F11:
       return HostKey::F11;
     case SDLK_F12:
@@ -107,7 +116,8 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
 }  // namespace
 
 struct WindowHost::Impl {
-  Impl(Machine& m, const HostOptions& o) : machine(m), options(o), start(SteadyClock::now()) {}
+  Impl(Machine& m, const HostOptions& o)
+      : machine(m), options(o), start(SteadyClock::now()), presenter(m, o.locked) {}
   ~Impl();
 
   void open();
@@ -121,6 +131,8 @@ struct WindowHost::Impl {
   void handleKey(const SDL_KeyboardEvent& key);
   void handleButton(const SDL_MouseButtonEvent& button);
   void moveTo(int windowX, int windowY);
+  GraphicsPoint graphicsAt(int windowX, int windowY) const;
+  bool fullscreen() const;
   void followProgramPointer();
   void updateHostPointer();
   bool visible() const;
@@ -160,6 +172,11 @@ struct WindowHost::Impl {
   bool hostPointerHidden = false;
   HeldButtons buttons;
 
+  Presenter presenter;
+  std::uint64_t presenterShown = 0;
+  // SDL sends a held key's repeats as text too, right after the key's own event.
+  bool textFromRepeat = false;
+
   int nextShot = 1;
   bool closed = false;
   std::uint64_t composes = 0, presents = 0;
@@ -198,6 +215,9 @@ void WindowHost::Impl::open() {
     while (scale > 1 && (PictureAtFactor(scale, options.aspect).w > usable.w ||
                          PictureAtFactor(scale, options.aspect).h > usable.h))
       --scale;
+    if (scale != options.scale && !options.fullscreen)
+      std::cerr << "qzpresent: --scale=" << options.scale << " does not fit the screen ("
+                << usable.w << "x" << usable.h << " usable); using --scale=" << scale << '\n';
   }
   const Size size = PictureAtFactor(scale, options.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -352,7 +372,8 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     buttons.releaseDue(machine.mouse, t);
     followProgramPointer();
     updateHostPointer();
-    if (screen.changed(machine, t)) composeNeeded = presentNeeded = true;
+    if (screen.changed(machine, t) || presenter.version() != presenterShown)
+      composeNeeded = presentNeeded = true;
     restAudio();
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
@@ -421,10 +442,11 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       composeNeeded = presentNeeded = true;
       return false;
     case SDL_KEYDOWN:
+      textFromRepeat = e.key.repeat != 0;
       handleKey(e.key);
       return true;
     case SDL_TEXTINPUT:
-      for (std::string& key : KeysFromText(e.text.text)) machine.keys.push(std::move(key));
+      presenter.type(e.text.text, textFromRepeat, now());
       return true;
     case SDL_MOUSEMOTION:
       pointerInWindow = true;
@@ -441,32 +463,30 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
 }
 
 void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
-  KeyState state;
-  state.alt = (key.keysym.mod & KMOD_ALT) != 0;
-  state.repeat = key.repeat != 0;
-  state.fullscreen = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-  state.clicker = options.clicker;
-  const KeyOutcome outcome = InterpretKey(KeyOf(key.keysym.sym), state);
-  switch (outcome.action) {
-    case WindowAction::ProgramKey:
-      machine.keys.push(outcome.key);
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  switch (presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, fullscreen(), now())) {
+    case HostRequest::ToggleFullscreen:
+      setFullscreen(!fullscreen());
       break;
-    case WindowAction::ToggleFullscreen:
-      setFullscreen(!state.fullscreen);
-      break;
-    case WindowAction::LeaveFullscreen:
+    case HostRequest::LeaveFullscreen:
       setFullscreen(false);
       break;
-    case WindowAction::Screenshot:
+    case HostRequest::Screenshot:
       screenshot();
       break;
-    case WindowAction::None:
+    case HostRequest::None:
       break;
   }
 }
 
+bool WindowHost::Impl::fullscreen() const {
+  return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void WindowHost::Impl::handleButton(const SDL_MouseButtonEvent& button) {
   if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  const GraphicsPoint g = graphicsAt(button.x, button.y);
+  if (presenter.button(g.x, g.y, button.state == SDL_PRESSED)) return;
   moveTo(button.x, button.y);
   buttons.change(machine.mouse, button.button == SDL_BUTTON_LEFT, button.state == SDL_PRESSED,
                  now());
@@ -480,18 +500,26 @@ void WindowHost::Impl::outputScale(double& sx, double& sy) const {
   sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
 }
 
+GraphicsPoint WindowHost::Impl::graphicsAt(int windowX, int windowY) const {
+  double sx = 1, sy = 1;
+  outputScale(sx, sy);
+  return ToGraphics(layout().picture, (windowX + 0.5) * sx, (windowY + 0.5) * sy);
+}
+
 void WindowHost::Impl::moveTo(int windowX, int windowY) {
   hostX = windowX;
   hostY = windowY;
-  double sx = 1, sy = 1;
-  outputScale(sx, sy);
-  const GraphicsPoint g = ToGraphics(layout().picture, (windowX + 0.5) * sx, (windowY + 0.5) * sy);
+  const GraphicsPoint g = graphicsAt(windowX, windowY);
+  if (presenter.pointer(g.x, g.y)) return;
   machine.mouse.hostMove(g.x, g.y);
 }
 
 void WindowHost::Impl::followProgramPointer() {
   if (!machine.mouse.takeProgramMove()) return;
+  // A presenter's pointer elsewhere (another screen, another window) stays there; only
+  // the pointer drawn in the picture moves.
   if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  if (!pointerInWindow || SDL_GetMouseFocus() != sdlWindow) return;
   double px = 0, py = 0, sx = 1, sy = 1;
   FromGraphics(layout().picture, {machine.mouse.x(), machine.mouse.y()}, px, py);
   outputScale(sx, sy);
@@ -507,6 +535,7 @@ void WindowHost::Impl::updateHostPointer() {
   double sx = 1, sy = 1;
   outputScale(sx, sy);
   const bool hide = machine.mouse.pointerShown() && pointerInWindow &&
+                    presenter.state().mode != PresenterMode::Overview &&
                     layout().picture.contains((hostX + 0.5) * sx, (hostY + 0.5) * sy);
   if (hide == hostPointerHidden) return;
   hostPointerHidden = hide;
@@ -522,11 +551,14 @@ bool WindowHost::Impl::visible() const {
 PictureLayout WindowHost::Impl::layout() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer, &w, &h);
-  return LayoutPicture({w, h}, options.aspect, options.smooth);
+  // Fullscreen fills the screen: sharp whole factors up, then linear down to it.
+  return LayoutPicture({w, h}, options.aspect, options.smooth || fullscreen());
 }
 
 void WindowHost::Impl::compose() {
-  const Image image = screen.frame(machine);
+  Image image = screen.frame(machine);
+  presenter.decorate(image);
+  presenterShown = presenter.version();
   SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
                     kScreenWidth * static_cast<int>(sizeof(Rgb)));
   ++composes;
@@ -609,6 +641,8 @@ WindowHost::WindowHost(Machine& machine, const HostOptions& options)
 WindowHost::~WindowHost() = default;
 
 double WindowHost::now() const { return impl_->now(); }
+
+Presenter& WindowHost::presenter() { return impl_->presenter; }
 
 void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
 

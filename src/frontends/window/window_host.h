@@ -11,6 +11,8 @@ namespace qz::platform {
 
 struct Machine;
 
+class Presenter;
+
 class WindowHost final : public Host {
  public:
   // Opens the window at once. Throws std::runtime_error when there is no display to
@@ -30,6 +32,9 @@ class WindowHost final : public Host {
   // By the audio device's clock: what it has still to render of the queued notes.
   double soundEndsAt(double reckoned) override;
   void holdScreen() override;
+
+  // The presenter's keys and overlays; the entry attaches what they act on.
+  Presenter& presenter();
 
  private:
   struct Impl;

@@ -49,10 +49,12 @@ TEST(HostOptions, DashHIsHelpOnlyBeforeTheProgramsArguments) {
 
 TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
   const std::string usage = UsageText();
-  const auto keys = usage.find("\nKeys in the window:\n");
+  const auto keys = usage.find("\nKeys in the window and in the browser");
   ASSERT_NE(keys, std::string::npos) << usage;
   EXPECT_LT(usage.find("--version"), keys);
-  for (const char* key : {"F11, Alt+Enter", "Esc", "F12", "space", "Y, N"}) {
+  for (const char* key : {"F11, Alt+Enter", "Esc", "F12", "space", "Y, N", "Right, Down, PageDown",
+                          "Left, Up, PageUp, Backspace", "digits, Enter", "Tab, O", "B, .", "P",
+                          "F1, ?"}) {
     SCOPED_TRACE(key);
     const auto at = usage.find(std::string("\n  ") + key, keys);
     EXPECT_NE(at, std::string::npos);

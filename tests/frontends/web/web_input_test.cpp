@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/machine.h"
 #include "platform/machine/sjis.h"
 
 namespace qz::platform::web {
@@ -14,42 +15,74 @@ namespace {
 
 struct KeyCase {
   const char* domKey;
-  KeyState state;
-  std::vector<std::string> keys;
+  bool alt = false;
+  bool repeat = false;
+  bool fullscreen = false;
+  std::vector<std::string> keys;  // what reaches the program
+  PresenterMode mode = PresenterMode::Show;
+  HostRequest request = HostRequest::None;
 };
 
-TEST(PageKeys, DomKeysReachTheProgramAsInTheWindow) {
-  KeyState alt, fullscreen, clicker, repeat;
-  alt.alt = true;
-  fullscreen.fullscreen = true;
-  clicker.clicker = true;
-  repeat.repeat = true;
+// The page's keys go through the window's rules: DOM names of keys as key presses,
+// single characters as typed text, the host's keys kept from the program.
+TEST(PageKeys, DomKeysActAsInTheWindow) {
   const std::vector<KeyCase> cases = {
-      {" ", {}, {" "}},
-      {"Y", {}, {"Y"}},
-      {"n", {}, {"n"}},
-      {" ", repeat, {" "}},  // typed text repeats as the keyboard repeats it
-      {"Enter", {}, {"\r"}},
-      {"Enter", alt, {}},  // fullscreen: the page's
-      {"Escape", {}, {"\x1b"}},
-      {"Escape", fullscreen, {}},  // leaves fullscreen instead
-      {"ArrowRight", {}, {"\x1c"}},
-      {"ArrowRight", clicker, {" "}},
-      {"PageDown", {}, {}},
-      {"PageDown", clicker, {" "}},
-      {"F11", {}, {}},
-      {"Shift", {}, {}},
-      {"Dead", {}, {}},
-      {"Process", {}, {}},  // an input method at work
-      {"", {}, {}},
-      {"ｙ", {}, {Sjis("ｙ")}},  // a full-width character as its two bytes
-      {"€", {}, {}},             // no Shift-JIS form
+      {.domKey = " ", .keys = {" "}},
+      {.domKey = "Y", .keys = {"Y"}},
+      {.domKey = "n", .keys = {"n"}},
+      {.domKey = " ", .repeat = true},  // a held key acts once
+      {.domKey = "Enter", .keys = {"\r"}},
+      {.domKey = "Enter", .alt = true, .request = HostRequest::ToggleFullscreen},
+      {.domKey = "Escape", .keys = {"\x1b"}},
+      {.domKey = "Escape", .fullscreen = true, .request = HostRequest::LeaveFullscreen},
+      {.domKey = "ArrowRight"},
+      {.domKey = "PageDown"},
+      {.domKey = "PageUp"},
+      {.domKey = "Home"},
+      {.domKey = "End"},
+      {.domKey = "F1", .mode = PresenterMode::Help},
+      {.domKey = "?", .mode = PresenterMode::Help},
+      {.domKey = "b", .mode = PresenterMode::Blank},
+      {.domKey = ".", .mode = PresenterMode::Blank},
+      {.domKey = "Shift"},
+      {.domKey = "Dead"},
+      {.domKey = "Process"},  // an input method at work
+      {.domKey = ""},
+      {.domKey = "ｙ", .keys = {Sjis("ｙ")}},  // a full-width character as its two bytes
+      {.domKey = "€"},                         // no Shift-JIS form
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(ProgramKeys(c.domKey, c.state), c.keys)
-        << '"' << c.domKey << "\" alt " << c.state.alt << " fullscreen " << c.state.fullscreen
-        << " clicker " << c.state.clicker;
+    Machine machine;
+    Presenter presenter(machine, false);
+    const HostRequest request = PressDomKey(presenter, c.domKey, c.alt, c.repeat, c.fullscreen, 0);
+    std::vector<std::string> keys;
+    while (!machine.keys.empty()) keys.push_back(machine.keys.poll());
+    SCOPED_TRACE(std::string("\"") + c.domKey + "\" alt " + std::to_string(c.alt));
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(presenter.state().mode, c.mode);
+    EXPECT_EQ(request, c.request);
   }
+}
+
+TEST(PageKeys, DigitsThenEnterAreTheHostsAndNamedKeysMapOntoTheWindows) {
+  Machine machine;
+  Presenter presenter(machine, false);
+  PressDomKey(presenter, "1", false, false, false, 0);
+  PressDomKey(presenter, "2", false, false, false, 0);
+  EXPECT_EQ(presenter.state().digits, "12");
+  PressDomKey(presenter, "Enter", false, false, false, 0);
+  EXPECT_EQ(presenter.state().digits, "");
+  EXPECT_TRUE(machine.keys.empty());
+  for (const auto& [name, key] :
+       std::vector<std::pair<const char*, HostKey>>{{"ArrowLeft", HostKey::Left},
+                                                    {"ArrowDown", HostKey::Down},
+                                                    {"PageUp", HostKey::PageUp},
+                                                    {"Home", HostKey::Home},
+                                                    {"End", HostKey::End},
+                                                    {"F1", HostKey::F1},
+                                                    {"Tab", HostKey::Tab},
+                                                    {"Backspace", HostKey::Backspace}})
+    EXPECT_EQ(HostKeyOf(name), key) << name;
 }
 
 struct QueryCase {
@@ -93,6 +126,7 @@ TEST(PageQuery, HostOptionsThatSuitAPage) {
   EXPECT_TRUE(page.host.clicker);
   EXPECT_EQ(page.host.aspect, Aspect::Standard);
   EXPECT_FALSE(ReadPageQuery("?mute=0").host.mute);
+  EXPECT_TRUE(ReadPageQuery("?locked").host.locked);
 }
 
 TEST(PageQuery, TheEmulatedHostsOptionsAndStrangersAreLeftAlone) {

@@ -41,7 +41,8 @@ using platform::LayoutPicture;
 using platform::Rect;
 using platform::ToGraphics;
 
-constexpr int kScreenW = 1600, kScreenH = 1000;  // the virtual server's screen
+// The virtual server's screen: fullscreen fills it at a whole factor, 3.
+constexpr int kScreenW = 1920, kScreenH = 1200;
 const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
 
 // ---- Processes ----------------------------------------------------------------------

@@ -1,0 +1,253 @@
+#include "frontends/common/presenter_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "frontends/common/presenter.h"
+#include "platform/machine/machine.h"
+
+namespace qz::platform {
+namespace {
+
+using Mode = PresenterMode;
+
+PresenterOutcome Program(std::string key) { return {PresenterAction::ProgramKeys, {key}, {}}; }
+PresenterOutcome Go(Move move, int step = 0) {
+  return {PresenterAction::Navigate, {}, {move, step}};
+}
+PresenterOutcome Do(PresenterAction a) { return {a, {}, {}}; }
+const PresenterOutcome kNothing{};
+const PresenterOutcome kRedraw = Do(PresenterAction::Redraw);
+
+// The key, or typed text when `text` is given.
+struct KeyCase {
+  const char* name;
+  HostKey key;
+  const char* text;
+  PresenterState before;
+  PresenterOutcome outcome;
+  Mode mode;                // after
+  std::string digits = "";  // after
+  bool alt = false;
+  bool repeat = false;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+PresenterState In(Mode mode, std::string digits = "") {
+  PresenterState s;
+  s.mode = mode;
+  s.digits = std::move(digits);
+  return s;
+}
+PresenterState Locked() {
+  PresenterState s;
+  s.locked = true;
+  return s;
+}
+PresenterState Fullscreen(bool locked = false) {
+  PresenterState s;
+  s.fullscreen = true;
+  s.locked = locked;
+  return s;
+}
+
+class PresenterKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PresenterKeyTest, Outcome) {
+  const KeyCase& c = GetParam();
+  PresenterState s = c.before;
+  const PresenterOutcome got =
+      c.text ? TypeText(c.text, c.repeat, s) : PressKey(c.key, c.alt, c.repeat, s);
+  EXPECT_EQ(got.action, c.outcome.action);
+  EXPECT_EQ(got.keys, c.outcome.keys);
+  if (got.action == PresenterAction::Navigate) {
+    EXPECT_EQ(got.request.move, c.outcome.request.move);
+    EXPECT_EQ(got.request.step, c.outcome.request.step);
+  }
+  EXPECT_EQ(s.mode, c.mode);
+  EXPECT_EQ(s.digits, c.digits);
+}
+
+const HostKey kText = HostKey::Other;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PresenterKeyTest,
+    ::testing::Values(
+        // Forward and back, as remotes send them too, with nothing to set.
+        KeyCase{"Right", HostKey::Right, nullptr, {}, Go(Move::Forward), Mode::Show},
+        KeyCase{"Down", HostKey::Down, nullptr, {}, Go(Move::Forward), Mode::Show},
+        KeyCase{"PageDown", HostKey::PageDown, nullptr, {}, Go(Move::Forward), Mode::Show},
+        KeyCase{"Left", HostKey::Left, nullptr, {}, Go(Move::Back), Mode::Show},
+        KeyCase{"Up", HostKey::Up, nullptr, {}, Go(Move::Back), Mode::Show},
+        KeyCase{"PageUp", HostKey::PageUp, nullptr, {}, Go(Move::Back), Mode::Show},
+        KeyCase{"Backspace", HostKey::Backspace, nullptr, {}, Go(Move::Back), Mode::Show},
+        KeyCase{"Home", HostKey::Home, nullptr, {}, Go(Move::First), Mode::Show},
+        KeyCase{"End", HostKey::End, nullptr, {}, Go(Move::Last), Mode::Show},
+        // Held keys act once: their repeats go nowhere, as key presses or as text.
+        KeyCase{"RightHeld", HostKey::Right, nullptr, {}, kNothing, Mode::Show, "", false, true},
+        KeyCase{"SpaceHeld", kText, " ", {}, kNothing, Mode::Show, "", false, true},
+        KeyCase{"F11Held", HostKey::F11, nullptr, {}, kNothing, Mode::Show, "", false, true},
+        // The program's own keys.
+        KeyCase{"Space", kText, " ", {}, Program(" "), Mode::Show},
+        KeyCase{"y", kText, "y", {}, Program("y"), Mode::Show},
+        KeyCase{"N", kText, "N", {}, Program("N"), Mode::Show},
+        KeyCase{"Enter", HostKey::Enter, nullptr, {}, Program("\r"), Mode::Show},
+        KeyCase{"EscInAWindow", HostKey::Escape, nullptr, {}, Program("\x1b"), Mode::Show},
+        KeyCase{"KanaText", kText, "ｱ", {}, Program("\xB1"), Mode::Show},
+        // Step numbers.
+        KeyCase{"FirstDigit", kText, "1", {}, kRedraw, Mode::Show, "1"},
+        KeyCase{"SecondDigit", kText, "2", In(Mode::Show, "1"), kRedraw, Mode::Show, "12"},
+        KeyCase{"DigitsThenEnter", HostKey::Enter, nullptr, In(Mode::Show, "12"),
+                Go(Move::ToStep, 12), Mode::Show},
+        KeyCase{"ZeroThenEnter", HostKey::Enter, nullptr, In(Mode::Show, "0"), kRedraw, Mode::Show},
+        KeyCase{"FourthDigitStartsAgain", kText, "4", In(Mode::Show, "123"), kRedraw, Mode::Show,
+                "4"},
+        KeyCase{"BackspaceTakesADigit", HostKey::Backspace, nullptr, In(Mode::Show, "12"), kRedraw,
+                Mode::Show, "1"},
+        KeyCase{"EscForgetsDigits", HostKey::Escape, nullptr, In(Mode::Show, "12"), kRedraw,
+                Mode::Show},
+        KeyCase{"MoveForgetsDigits", HostKey::Right, nullptr, In(Mode::Show, "12"),
+                Go(Move::Forward), Mode::Show},
+        // Blank: B or the full stop; any key ends it, and the others act too.
+        KeyCase{"B", kText, "b", {}, kRedraw, Mode::Blank},
+        KeyCase{"FullStop", kText, ".", {}, kRedraw, Mode::Blank},
+        KeyCase{"BAgain", kText, "B", In(Mode::Blank), kRedraw, Mode::Show},
+        KeyCase{"RightEndsBlank", HostKey::Right, nullptr, In(Mode::Blank), Go(Move::Forward),
+                Mode::Show},
+        KeyCase{"SpaceEndsBlank", kText, " ", In(Mode::Blank), Program(" "), Mode::Show},
+        // Help: F1 or ?; any key closes it and does nothing else.
+        KeyCase{"F1", HostKey::F1, nullptr, {}, kRedraw, Mode::Help},
+        KeyCase{"QuestionMark", kText, "?", {}, kRedraw, Mode::Help},
+        KeyCase{"RightClosesHelp", HostKey::Right, nullptr, In(Mode::Help), kRedraw, Mode::Show},
+        KeyCase{"SpaceClosesHelp", kText, " ", In(Mode::Help), kRedraw, Mode::Show},
+        KeyCase{"ShiftKeepsHelp", HostKey::Other, nullptr, In(Mode::Help), kNothing, Mode::Help},
+        // The overview and autoplay's pause.
+        KeyCase{"Tab", HostKey::Tab, nullptr, {}, Do(PresenterAction::OpenOverview), Mode::Show},
+        KeyCase{"O", kText, "o", {}, Do(PresenterAction::OpenOverview), Mode::Show},
+        KeyCase{"P", kText, "P", {}, Do(PresenterAction::TogglePause), Mode::Show},
+        KeyCase{"EscClosesOverview", HostKey::Escape, nullptr, In(Mode::Overview), kRedraw,
+                Mode::Show},
+        KeyCase{"TabClosesOverview", HostKey::Tab, nullptr, In(Mode::Overview), kRedraw,
+                Mode::Show},
+        KeyCase{"SpaceInOverview", kText, " ", In(Mode::Overview), kNothing, Mode::Overview},
+        // The window's own keys.
+        KeyCase{
+            "F11", HostKey::F11, nullptr, {}, Do(PresenterAction::ToggleFullscreen), Mode::Show},
+        KeyCase{"AltEnter",
+                HostKey::Enter,
+                nullptr,
+                {},
+                Do(PresenterAction::ToggleFullscreen),
+                Mode::Show,
+                "",
+                true},
+        KeyCase{"F12", HostKey::F12, nullptr, {}, Do(PresenterAction::Screenshot), Mode::Show},
+        KeyCase{"EscLeavesFullscreen", HostKey::Escape, nullptr, Fullscreen(),
+                Do(PresenterAction::LeaveFullscreen), Mode::Show},
+        // Locked: the program's keys, nothing of the host's.
+        KeyCase{"LockedLeft", HostKey::Left, nullptr, Locked(), kNothing, Mode::Show},
+        KeyCase{"LockedTab", HostKey::Tab, nullptr, Locked(), kNothing, Mode::Show},
+        KeyCase{"LockedEsc", HostKey::Escape, nullptr, Fullscreen(true), kNothing, Mode::Show},
+        KeyCase{"LockedF11", HostKey::F11, nullptr, Locked(), kNothing, Mode::Show},
+        KeyCase{"LockedAltEnter", HostKey::Enter, nullptr, Locked(), kNothing, Mode::Show, "",
+                true},
+        KeyCase{"LockedB", kText, "b", Locked(), Program("b"), Mode::Show},
+        KeyCase{"LockedDigit", kText, "1", Locked(), Program("1"), Mode::Show},
+        KeyCase{"LockedSpace", kText, " ", Locked(), Program(" "), Mode::Show},
+        KeyCase{"LockedSpaceHeld", kText, " ", Locked(), kNothing, Mode::Show, "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+PresenterState Overview(int selected) {
+  PresenterState s;
+  s.mode = Mode::Overview;
+  s.overviewCount = 29;
+  s.overviewColumns = 6;
+  s.selected = selected;
+  return s;
+}
+
+TEST(PresenterOverview, ArrowsChooseWithinThePassAndEnterJumps) {
+  struct Case {
+    HostKey key;
+    int from, to;
+  };
+  for (const Case& c :
+       {Case{HostKey::Right, 0, 1}, Case{HostKey::Left, 0, 0}, Case{HostKey::Down, 2, 8},
+        Case{HostKey::Down, 26, 28}, Case{HostKey::Up, 3, 0}, Case{HostKey::Up, 9, 3},
+        Case{HostKey::Right, 28, 28}, Case{HostKey::End, 4, 28}, Case{HostKey::Home, 20, 0}}) {
+    PresenterState s = Overview(c.from);
+    PressKey(c.key, false, false, s);
+    EXPECT_EQ(s.selected, c.to) << "from " << c.from;
+    EXPECT_EQ(s.mode, Mode::Overview);
+  }
+  PresenterState s = Overview(11);
+  const PresenterOutcome jump = PressKey(HostKey::Enter, false, false, s);
+  EXPECT_EQ(jump.action, PresenterAction::Navigate);
+  EXPECT_EQ(jump.request.move, Move::ToStep);
+  EXPECT_EQ(jump.request.step, 12);
+  EXPECT_EQ(s.mode, Mode::Show);
+}
+
+TEST(OverviewGrid, CellsTileThePictureAndHitsFindThem) {
+  for (const int count : {1, 29, 30, 31, 60}) {
+    const OverviewGrid grid(count);
+    SCOPED_TRACE(count);
+    ASSERT_GE(grid.columns * grid.rows, count);
+    for (int i = 0; i < count; ++i) {
+      const Rect c = grid.cell(i), t = grid.thumbnail(i);
+      EXPECT_GE(c.x, 0);
+      EXPECT_LE(c.x + c.w, 640);
+      EXPECT_LE(c.y + c.h, 384) << "the bottom line stays free";
+      // The thumbnail inside its cell, 16:10, with room for its label below.
+      EXPECT_TRUE(c.contains(t.x, t.y) && c.contains(t.x + t.w - 1, t.y + t.h + 16));
+      EXPECT_NEAR(static_cast<double>(t.w) / t.h, 1.6, 0.05);
+      EXPECT_EQ(grid.hit(c.x, c.y), i);
+      EXPECT_EQ(grid.hit(c.x + c.w - 1, c.y + c.h - 1), i);
+    }
+  }
+  const OverviewGrid pass(29);
+  EXPECT_EQ(pass.columns, 6);
+  EXPECT_EQ(pass.hit(639, 399), -1) << "the bottom line";
+  EXPECT_EQ(pass.hit(639, 383), -1) << "the empty 30th cell";
+  EXPECT_EQ(pass.hit(320, 0), 3);
+  EXPECT_EQ(pass.hit(320, 76), 9);
+}
+
+TEST(Thumbnail, EachPixelIsTheMeanOfThoseUnderIt) {
+  Image picture{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 0})};
+  picture.pixels[0] = {200, 100, 40};
+  picture.pixels[1] = {0, 100, 0};
+  picture.pixels[4] = {0, 0, 40};
+  picture.pixels[3] = {255, 255, 255};
+  const Image t = Thumbnail(picture, 2, 1);
+  EXPECT_EQ(t.at(0, 0), (Rgb{50, 50, 20}));
+  EXPECT_EQ(t.at(1, 0), (Rgb{63, 63, 63}));
+}
+
+TEST(PresenterOverlay, BlankIsAllBlackAndDigitsShowWhileTyped) {
+  Machine machine;
+  Presenter presenter(machine, false);
+  const Image lit{640, 400, std::vector<Rgb>(640 * 400, Rgb{255, 255, 255})};
+  Image frame = lit;
+  presenter.decorate(frame);
+  EXPECT_EQ(frame.pixels, lit.pixels) << "nothing over the picture by default";
+
+  presenter.type("b", false, 0);
+  presenter.decorate(frame);
+  EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](Rgb p) {
+    return p == Rgb{0, 0, 0};
+  }));
+  presenter.type("b", false, 0);
+  frame = lit;
+  presenter.decorate(frame);
+  EXPECT_EQ(frame.pixels, lit.pixels);
+
+  presenter.type("7", false, 0);
+  presenter.decorate(frame);
+  EXPECT_NE(frame.pixels, lit.pixels);
+  EXPECT_EQ(frame.at(0, 0), (Rgb{255, 255, 255})) << "a small overlay in a corner";
+  EXPECT_TRUE(machine.keys.empty()) << "the host's keys never reach the program";
+}
+
+}  // namespace
+}  // namespace qz::platform
