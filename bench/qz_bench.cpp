@@ -12,6 +12,7 @@
 #include "platform/composite.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/png_writer.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/sjis.h"
@@ -75,6 +76,36 @@ void BM_HeadlessPass(benchmark::State& state) { HeadlessPass(state, false); }
 void BM_HeadlessPassWithDumps(benchmark::State& state) { HeadlessPass(state, true); }
 BENCHMARK(BM_HeadlessPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessPassWithDumps)->Unit(benchmark::kMillisecond);
+
+// The screens of a pass as the dumps write them: the PNG writer alone.
+void BM_WritePassScreensPng(benchmark::State& state) {
+  std::vector<platform::Image> screens;
+  {
+    platform::Machine machine;
+    platform::HeadlessHost host;
+    auto settings = Settings();
+    settings.onStep = [&](const platform::StepInfo&, const platform::Machine& m) {
+      screens.push_back(platform::Compose(m, true));
+    };
+    platform::Runtime runtime(machine, host, settings);
+    if (runtime.run(driver::Main) != 0) state.SkipWithError("the pass did not end normally");
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "qz-bench-png";
+  std::filesystem::create_directories(dir);
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      const auto path = dir / (std::to_string(i) + ".png");
+      platform::WritePng(path, screens[i]);
+      bytes += std::filesystem::file_size(path);
+    }
+  }
+  state.counters["screens"] = static_cast<double>(screens.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WritePassScreensPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
