@@ -11,7 +11,8 @@ inlined after Asyncify's pass would have seen it), with the full -sASYNCIFY,
 The functions seen on the stack at a sleep (which covers the calls through pointers: the
 host's virtual functions, the slide tables, std::function) are kept with every function
 that calls one of them directly, or through a C++ exception's invoke_* wrapper with a
-constant target. Names are written as C++ spells them (Binaryen escapes them itself).
+constant target. Names are written as C++ spells them (Binaryen escapes them itself),
+a bracket that does not pair as the wildcard *.
 Needs wasm-dis (binaryen, beside Emscripten).
 """
 import re
@@ -30,6 +31,14 @@ ELEM = re.compile(r"^ \(elem (?:\$\S+ )?\(i32\.const (\d+)\)((?: \$\S+)+)\)")
 
 def unescape(name):
     return re.sub(r"\\([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), name)
+
+
+def listed(name):
+    """The name as Binaryen's list parser takes it: one whose brackets do not pair (the
+    demangler's decltype spellings) with each bracket a wildcard."""
+    if name.count("(") == name.count(")") and name.count("<") == name.count(">"):
+        return name
+    return re.sub(r"[()<>]", "*", name)
 
 
 def main():
@@ -78,7 +87,7 @@ def main():
             if f not in sleeping and targets & sleeping:
                 sleeping.add(f)
                 changed = True
-    for name in sorted(unescape(f) for f in sleeping - imports):
+    for name in sorted(listed(unescape(f)) for f in sleeping - imports):
         print(name)
 
 
