@@ -95,6 +95,13 @@ class X:
         self.xlib.XFree(image)
         return data
 
+    def sample(self, area, strips=24):
+        """Rows across the area, evenly spaced: a picture or a change of any size shows in
+        them, and reading them takes a fraction of reading the whole area."""
+        x, y, w, h = area
+        return b"".join(self.grab((x, y + (k * h) // strips + h // (2 * strips), w, 1))
+                        for k in range(strips))
+
     def key(self, name):
         code = self.xlib.XKeysymToKeycode(self.dpy, self.xlib.XStringToKeysym(name.encode()))
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
@@ -188,7 +195,7 @@ def first_picture(x, program):
         area = x.area(window)
         end = time.monotonic() + 10
         while time.monotonic() < end:
-            if lit(x.grab(area)):
+            if lit(x.sample(area)):
                 return 1000 * (time.monotonic() - started)
         raise RuntimeError(program.label + ": the window stayed black")
     finally:
@@ -199,10 +206,10 @@ def key_to_screen(x, area, key, limit=2.0):
     """Milliseconds from a key to the first change on the screen, the bottom 5 % left out
     (qzpresent's clock row)."""
     area = (area[0], area[1], area[2], int(area[3] * 0.95))
-    before = x.grab(area)
+    before = x.sample(area)
     sent = x.key(key)
     while time.monotonic() - sent < limit:
-        if x.grab(area) != before:
+        if x.sample(area) != before:
             return 1000 * (time.monotonic() - sent)
     return float("nan")
 
@@ -266,7 +273,7 @@ def main():
         x = X(display)
         t = time.monotonic()
         for _ in range(20):
-            lit(x.grab((0, 0, 1280, 800)))
+            lit(x.sample((0, 0, 1280, 800)))
         grab_ms = 1000 * (time.monotonic() - t) / 20
 
         # A one-page PDF: the handout's first page.

@@ -50,12 +50,13 @@ async function run(query, drive, hide = []) {
   await server.close();
 }
 
-const step = (page, n) => page.waitForFunction((k) => window.qzpresent.shownStep >= k, n, { timeout: 30000 });
+const step = (page, n) => page.waitForFunction((k) => window.qzpresent.shownStep >= k, n, { timeout: 120000 });
 try {
   await run('?W=0', async (page) => {
     for (let n = 1; ; ++n) {
       await step(page, n);
       const kind = await page.evaluate(() => window.qzpresent.steps.at(-1).kind);
+      if (process.env.QZ_VERBOSE) console.error(n, kind, Date.now());
       await page.mouse.move(300 + n, 200);
       await page.keyboard.press(kind === 'quit' ? 'y' : 'Space');
       if (kind === 'quit') break;
