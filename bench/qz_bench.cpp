@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
+#include "frontends/observers/png_writer.h"
 #include "frontends/sources/autoplay_source.h"
 #include "frontends/sources/navigation.h"
 #include "platform/machine/composite.h"
@@ -80,6 +81,38 @@ void BM_HeadlessPass(benchmark::State& state) { HeadlessPass(state, false); }
 void BM_HeadlessPassWithDumps(benchmark::State& state) { HeadlessPass(state, true); }
 BENCHMARK(BM_HeadlessPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessPassWithDumps)->Unit(benchmark::kMillisecond);
+
+// The screens of a pass as the dumps write them: the PNG writer alone.
+void BM_WritePassScreensPng(benchmark::State& state) {
+  std::vector<platform::Image> screens;
+  {
+    platform::Machine machine;
+    platform::EmulatedHost host;
+    platform::Runtime runtime(machine, host, Settings());
+    platform::AutoplaySource autoplay(0, 1);
+    platform::StepCallback keep([&](const platform::StepInfo&, const platform::Machine& m) {
+      screens.push_back(platform::Compose(m, true));
+    });
+    runtime.addSource(autoplay);
+    runtime.addObserver(keep);
+    if (runtime.run(driver::Start) != 0) state.SkipWithError("the pass did not end normally");
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "qz-bench-png";
+  std::filesystem::create_directories(dir);
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      const auto path = dir / (std::to_string(i) + ".png");
+      platform::WritePng(path, screens[i]);
+      bytes += std::filesystem::file_size(path);
+    }
+  }
+  state.counters["screens"] = static_cast<double>(screens.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WritePassScreensPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

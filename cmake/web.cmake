@@ -31,6 +31,10 @@ ExternalProject_Add(page_tools
   INSTALL_COMMAND "")
 add_custom_target(glyph_rom DEPENDS page_tools)
 
+# Code for size: the page is loaded every time, and it composes a frame in well under
+# one. (The Asyncify list depends on what this inlines: tools/web_asyncify_list.sh.)
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+
 # The program's ends and run-time errors are exceptions.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

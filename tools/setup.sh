@@ -15,6 +15,7 @@ if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
   packages+=(poppler-utils groff-base)
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons
+  packages+=(mupdf)  # the document viewer beside which tools/measure_rest.py measures
   packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps
 fi
 

@@ -236,6 +236,18 @@ describe('the page in a folder, with ?W=0&NECCOLOR=1', () => {
   });
 });
 
+// Asyncify instruments only the functions of this list: one that is no longer in the
+// program (renamed, removed) fails the link, and this shows which.
+test('every function of the Asyncify list is in the page', () => {
+  const unescape = (name) => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  const symbols = new Set(readFileSync(join(webDir, 'qzpresent.html.symbols'), 'utf8').split('\n')
+    .filter(Boolean).map((line) => unescape(line.slice(line.indexOf(':') + 1))));
+  const listed = readFileSync(join(repo, 'src/frontends/web/asyncify_functions.txt'), 'utf8')
+    .split('\n').filter(Boolean);
+  assert.ok(listed.includes('qz::platform::WebHost::advance(double, bool)'), 'the host\'s wait is listed');
+  assert.deepEqual(listed.filter((name) => !symbols.has(name)), []);
+});
+
 test('without MNT.DAT beside it, the page shows the run-time error report', async () => {
   const server = await serve(webDir, { hide: ['/MNT.DAT'] });
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });

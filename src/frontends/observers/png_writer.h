@@ -1,11 +1,16 @@
-// PNG files of composed screens (8-bit RGB).
+// PNG files of composed screens: indexed colour when the image has at most 256 colours
+// (a screen has at most 16 plus the text's), 8-bit RGB otherwise.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/machine/composite.h"
 
 namespace qz::platform {
+
+// The file's bytes. Throws std::runtime_error (naming `what`) when the image is empty.
+std::string EncodePng(const Image& image, const std::string& what = "the image");
 
 // Writes through a temporary file renamed into place, so no partial file is left.
 // Throws std::runtime_error when the file cannot be written.

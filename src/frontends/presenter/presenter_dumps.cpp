@@ -22,9 +22,9 @@ nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
 
-PresenterState PresenterStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
+PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
                                 double elapsed, std::optional<double> duration) {
-  PresenterState state;
+  PresenterViewState state;
   state.passStep = step.passStep;
   state.passLength = album.passLength();
   const auto& steps = album.steps();
@@ -44,7 +44,7 @@ PresenterState PresenterStateAt(const StepInfo& step, StepAlbum& album, const No
 
 void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
   const Image current = Compose(machine, true);
-  PresenterState state = PresenterStateAt(step, album_, notes_, elapsed_(), duration_);
+  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, elapsed_(), duration_);
   state.current = &current;
   const PresenterLayout layout = LayOutPresenter(kPresenterWidth, kPresenterHeight);
   char name[32];

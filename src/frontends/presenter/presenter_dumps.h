@@ -14,7 +14,7 @@
 namespace qz::platform {
 
 // What the presenter's view shows at a step, from the step, the screen and the album.
-PresenterState PresenterStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
+PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
                                 double elapsed, std::optional<double> duration);
 
 class PresenterDumps final : public Observer {

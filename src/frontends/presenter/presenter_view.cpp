@@ -97,7 +97,7 @@ PresenterLayout LayOutPresenter(int width, int height) {
   return l;
 }
 
-Image DrawPresenter(const PresenterState& state, int width, int height) {
+Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   const PresenterLayout l = LayOutPresenter(width, height);
   cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");

@@ -11,7 +11,7 @@
 
 namespace qz::platform {
 
-struct PresenterState {
+struct PresenterViewState {
   const Image* current = nullptr;  // what the audience sees now
   const Image* next = nullptr;     // the next step's picture; none after the last
   int passStep = 0;
@@ -33,7 +33,7 @@ inline constexpr int kPresenterHeight = 800;
 inline constexpr double kLastMinutes = 5 * 60;
 
 PresenterLayout LayOutPresenter(int width, int height);
-Image DrawPresenter(const PresenterState& state, int width = kPresenterWidth,
+Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth,
                     int height = kPresenterHeight);
 
 // "1:05:09" or "5:09", "-0:30" past the end.

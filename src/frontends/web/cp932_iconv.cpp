@@ -6,16 +6,20 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qz::platform::web {
 extern const std::uint8_t kCp932Leads[256];
-extern const std::uint32_t kCp932Decode[][2];
 extern const int kCp932DecodeSize;
-extern const std::uint32_t kCp932Encode[][2];
+extern const std::uint8_t kCp932DecodePacked[];
+extern const int kCp932DecodePackedSize;
 extern const int kCp932EncodeSize;
+extern const std::uint8_t kCp932EncodePacked[];
+extern const int kCp932EncodePackedSize;
 }  // namespace qz::platform::web
 
 namespace {
@@ -34,12 +38,47 @@ bool Named(const char* name, std::string_view want) {
 }
 bool IsUtf8(const char* name) { return Named(name, "UTF-8") || Named(name, "UTF8"); }
 
+using Table = std::vector<std::array<std::uint32_t, 2>>;
+
+// A table as make_cp932_table packs it: each row's difference from the one before.
+Table Unpack(const std::uint8_t* bytes, int size, int rows) {
+  Table table;
+  table.reserve(static_cast<std::size_t>(rows));
+  const std::uint8_t* end = bytes + size;
+  const auto next = [&bytes, end] {
+    std::uint64_t v = 0;
+    for (int shift = 0; bytes < end; shift += 7) {
+      const std::uint8_t b = *bytes++;
+      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) break;
+    }
+    return v;
+  };
+  std::int64_t key = 0, value = 0;
+  while (bytes < end) {
+    key += static_cast<std::int64_t>(next());
+    const std::uint64_t d = next();
+    value +=
+        (d & 1) != 0 ? -static_cast<std::int64_t>(d >> 1) - 1 : static_cast<std::int64_t>(d >> 1);
+    table.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(value)});
+  }
+  return table;
+}
+
+const Table& DecodeTable() {
+  static const Table table = Unpack(kCp932DecodePacked, kCp932DecodePackedSize, kCp932DecodeSize);
+  return table;
+}
+const Table& EncodeTable() {
+  static const Table table = Unpack(kCp932EncodePacked, kCp932EncodePackedSize, kCp932EncodeSize);
+  return table;
+}
+
 // The second column of a table sorted by its first, or -1.
-std::int64_t Find(const std::uint32_t (*table)[2], int size, std::uint32_t key) {
-  const auto* end = table + size;
-  const auto* it = std::lower_bound(
-      table, end, key, [](const std::uint32_t(&row)[2], std::uint32_t k) { return row[0] < k; });
-  return it != end && (*it)[0] == key ? static_cast<std::int64_t>((*it)[1]) : -1;
+std::int64_t Find(const Table& table, std::uint32_t key) {
+  const auto it = std::lower_bound(table.begin(), table.end(), key,
+                                   [](const auto& row, std::uint32_t k) { return row[0] < k; });
+  return it != table.end() && (*it)[0] == key ? static_cast<std::int64_t>((*it)[1]) : -1;
 }
 
 constexpr std::int64_t kDropped = 0xFFFF;  // a character taken with nothing written
@@ -132,7 +171,7 @@ std::size_t iconv(iconv_t cd, char** in, std::size_t* inLeft, char** out, std::s
       const int length = DecodeUtf8(p, *inLeft, cp);
       if (length == kIncomplete) return Fail(EINVAL);
       if (length == kInvalid) return Fail(EILSEQ);
-      const std::int64_t code = Find(kCp932Encode, kCp932EncodeSize, cp);
+      const std::int64_t code = Find(EncodeTable(), cp);
       if (code < 0) return Fail(EILSEQ);
       if (code != kDropped) {
         if (code > 0xFF) bytes[produced++] = static_cast<unsigned char>(code >> 8);
@@ -147,7 +186,7 @@ std::size_t iconv(iconv_t cd, char** in, std::size_t* inLeft, char** out, std::s
         code = code << 8 | p[1];
         consumed = 2;
       }
-      const std::int64_t cp = Find(kCp932Decode, kCp932DecodeSize, code);
+      const std::int64_t cp = Find(DecodeTable(), code);
       if (cp < 0) return Fail(EILSEQ);
       produced = EncodeUtf8(static_cast<std::uint32_t>(cp), bytes);
     }

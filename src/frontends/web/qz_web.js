@@ -1,7 +1,7 @@
 // The page's side of the browser front end: the canvas, the keyboard and the mouse, the
 // beeper through Web Audio, fullscreen, and the font file fetched from beside the page.
 // The C++ side pulls the events when it runs; nothing here calls into the program, which
-// may be asleep in the middle of a wait.
+// may be asleep in the middle of a wait, except that a key or a click ends that sleep.
 
 mergeInto(LibraryManager.library, {
   $QzWeb__deps: ['$FS'],
@@ -16,6 +16,7 @@ mergeInto(LibraryManager.library, {
     kLate: 0.05, // a note this far behind or ...
     kEarly: 0.25, // ... this far ahead of the audio clock ties the clocks again
     events: [],
+    wake: null, // ends the program's sleep early, while it sleeps
     canvas: null,
     context: null,
     frame: null, // the 640 x 400 picture, scaled onto the canvas
@@ -97,6 +98,7 @@ mergeInto(LibraryManager.library, {
       e.preventDefault(); // no scrolling on space, no focus moves on Tab
       var flags = (e.altKey ? 1 : 0) | (e.repeat ? 2 : 0) | (document.fullscreenElement ? 4 : 0);
       QzWeb.events.push({ type: 1, x: 0, y: 0, button: 0, down: 0, flags: flags, key: e.key });
+      if (QzWeb.wake) QzWeb.wake();
     },
 
     onPointer: function (e) {
@@ -115,6 +117,7 @@ mergeInto(LibraryManager.library, {
       if (e.type === 'pointerdown') QzWeb.startAudio();
       var down = e.type === 'pointerdown' ? 1 : 0;
       QzWeb.events.push({ type: 3, x: x, y: y, button: e.button, down: down, flags: 0, key: '' });
+      if (QzWeb.wake) QzWeb.wake();
     },
 
     // Sharp at any size, as the window's fullscreen: the picture nearest-neighbour onto
@@ -221,6 +224,20 @@ mergeInto(LibraryManager.library, {
       }
       if (step) QzWeb.state.shownStep = step;
     },
+  },
+
+  // Moves do not wake the program: it draws the pointer at its next frame anyway.
+  qz_web_sleep__deps: ['$QzWeb'],
+  qz_web_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var done = function () {
+        clearTimeout(timer);
+        QzWeb.wake = null;
+        wakeUp();
+      };
+      var timer = setTimeout(done, ms);
+      QzWeb.wake = done;
+    });
   },
 
   qz_web_next_event__deps: ['$QzWeb'],

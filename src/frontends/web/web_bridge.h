@@ -30,6 +30,9 @@ enum class PageString : int { Query = 0, Folder = 1 };
 }  // namespace qz::platform::web
 
 extern "C" {
+// Sleeps (the stack unwinds to the browser) for ms milliseconds, or until the page
+// takes a key or a button, so that the program answers within the frame.
+void qz_web_sleep(unsigned ms);
 // The oldest waiting event into *event; false when none waits.
 int qz_web_next_event(qz::platform::web::PageEvent* event);
 // Draws a frame of packed RGB; hidePointer hides the page's pointer over the picture,

@@ -59,7 +59,7 @@ void WebHost::advance(double until, bool wakeOnInput) {
 void WebHost::sleepFor(double seconds) {
   // Whole milliseconds, never shorter than asked: the timeline is the page's clock.
   const double ms = std::ceil(std::max(seconds, 0.0) * 1000.0);
-  emscripten_sleep(static_cast<unsigned>(ms));
+  qz_web_sleep(static_cast<unsigned>(ms));  // a key or a click ends it early
   lastYield_ = now();
 }
 

@@ -28,12 +28,13 @@ Glyph CharGenerator::glyph(std::uint16_t code) const {
   const int cell = code & 0xFF;
   Glyph g;
   if (IsHalfWidthCode(code)) {
-    const auto& src = rom::kHalfWidth[(row - kHalfWidthFirstRow) * 256 + cell];
+    const auto& src = rom::Glyphs().halfWidth[(row - kHalfWidthFirstRow) * 256 + cell];
     std::copy(std::begin(src), std::end(src), g.left.begin());
   } else if (IsUserDefinedCode(code)) {
     g = userRow_[cell];
   } else if (InJisRange(row) && InJisRange(cell)) {
-    const auto& src = rom::kFullWidth[(row - kFirstByte) * rom::kRowCount + (cell - kFirstByte)];
+    const auto& src =
+        rom::Glyphs().fullWidth[(row - kFirstByte) * rom::kRowCount + (cell - kFirstByte)];
     std::copy(src, src + kLines, g.left.begin());
     std::copy(src + kLines, src + 2 * kLines, g.right.begin());
   }

@@ -4,6 +4,13 @@
 #include <png.h>
 
 #include <fstream>
+#include <optional>
+
+#include "driver/driver.h"
+#include "frontends/common/emulated_host.h"
+#include "support/test_runtime.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 
 namespace qz::platform {
 namespace {
@@ -50,8 +57,7 @@ Image ReadPng(const fs::path& path) {
     ADD_FAILURE() << png.message;
     return {};
   }
-  EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "RGB without alpha";
-  EXPECT_EQ(png.format & PNG_FORMAT_FLAG_COLORMAP, 0u);
+  EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "no alpha";
   png.format = PNG_FORMAT_RGB;
   Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
@@ -59,6 +65,68 @@ Image ReadPng(const fs::path& path) {
     ADD_FAILURE() << png.message;
   }
   return image;
+}
+
+// The header's bit depth and colour type (IHDR comes first, at a fixed place).
+std::pair<int, int> DepthAndColourType(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(26, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  return {static_cast<unsigned char>(head[24]), static_cast<unsigned char>(head[25])};
+}
+
+// `colours` distinct colours over a width that leaves part of a byte at each row's end.
+Image WithColours(int colours) {
+  Image image{13, 23, {}};
+  for (int i = 0; i < image.width * image.height; ++i) {
+    const int c = i % colours;
+    image.pixels.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), 7});
+  }
+  return image;
+}
+
+TEST_F(PngWriter, FewColoursAreIndexedInTheSmallestDepth) {
+  constexpr int kRgb = PNG_COLOR_TYPE_RGB, kIndexed = PNG_COLOR_TYPE_PALETTE;
+  const struct {
+    int colours, depth, type;
+  } cases[] = {{1, 1, kIndexed},  {2, 1, kIndexed},   {3, 2, kIndexed},
+               {4, 2, kIndexed},  {5, 4, kIndexed},   {16, 4, kIndexed},
+               {17, 8, kIndexed}, {256, 8, kIndexed}, {257, 8, kRgb}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours);
+    const Image image = WithColours(c.colours);
+    const fs::path path = dir_ / (std::to_string(c.colours) + ".png");
+    WritePng(path, image);
+    EXPECT_EQ(DepthAndColourType(path), std::make_pair(c.depth, c.type));
+    const Image back = ReadPng(path);
+    EXPECT_EQ(back.width, image.width);
+    EXPECT_TRUE(back.pixels == image.pixels);
+  }
+}
+
+// Every screen of a pass decodes to the picture it was written from.
+TEST_F(PngWriter, ThePassScreensDecodeToTheComposedPictures) {
+  test::TestSettings settings;
+  settings.autoplay = 0.0;
+  settings.passes = 1;
+  settings.dumpDir = dir_;
+  settings.environment = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
+    return std::nullopt;
+  };
+  int steps = 0;
+  settings.onStep = [&](const StepInfo& info, const Machine& machine) {
+    SCOPED_TRACE(info.step);
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", info.step);
+    const Image back = ReadPng(dir_ / name);
+    EXPECT_EQ(DepthAndColourType(dir_ / name).second, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_TRUE(back.pixels == Compose(machine, true).pixels);
+    ++steps;
+  };
+  test::TestRuntime t(std::move(settings));
+  ASSERT_EQ(t.runtime().run(driver::Start), 0);
+  EXPECT_EQ(steps, 29);
 }
 
 TEST_F(PngWriter, WritesEveryPixelAndNothingElse) {

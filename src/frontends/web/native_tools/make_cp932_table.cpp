@@ -105,19 +105,35 @@ int main(int argc, char** argv) {
       for (const int l : leads) lead = lead || l == b;
       file << (b % 32 == 0 ? "\n" : "") << (lead ? 1 : 0) << ',';
     }
-    file << "\n};\n\n// Code (1 byte as 00xx) and code point, by code.\n";
-    file << "extern const std::uint32_t kCp932Decode[][2] = {";
-    int n = 0;
-    for (const auto& [code, cp] : decoded)
-      file << (n++ % 6 == 0 ? "\n" : "") << '{' << code << ',' << cp << "},";
-    file << "\n};\nextern const int kCp932DecodeSize = " << decoded.size() << ";\n\n";
-    file << "// Code point and code, by code point; FFFFh: taken, nothing written.\n";
-    file << "extern const std::uint32_t kCp932Encode[][2] = {";
-    n = 0;
-    for (const auto& [cp, code] : encoded)
-      file << (n++ % 6 == 0 ? "\n" : "") << '{' << cp << ',' << code << "},";
-    file << "\n};\nextern const int kCp932EncodeSize = " << encoded.size()
-         << ";\n\n}  // namespace qz::platform::web\n";
+    file << "\n};\n\n";
+    // Both tables as runs of differences from the row before (LEB128, the second
+    // column zigzag-signed): codes and code points mostly step by one, so the page
+    // carries a fifth of the bytes; cp932_iconv.cpp unpacks them at the first use.
+    const auto write = [&file](const char* name, const char* what, const auto& rows) {
+      std::vector<std::uint8_t> bytes;
+      const auto put = [&bytes](std::uint64_t v) {
+        do {
+          bytes.push_back(static_cast<std::uint8_t>((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+          v >>= 7;
+        } while (v != 0);
+      };
+      std::int64_t key = 0, value = 0;
+      for (const auto& [k, v] : rows) {
+        put(static_cast<std::uint64_t>(static_cast<std::int64_t>(k) - key));
+        const std::int64_t d = static_cast<std::int64_t>(v) - value;
+        put(static_cast<std::uint64_t>(d < 0 ? -2 * d - 1 : 2 * d));
+        key = k, value = v;
+      }
+      file << "// " << what << "\nextern const int " << name << "Size = " << rows.size()
+           << ";\nextern const std::uint8_t " << name << "Packed[] = {";
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        file << (i % 24 == 0 ? "\n" : "") << static_cast<int>(bytes[i]) << ',';
+      file << "\n};\nextern const int " << name << "PackedSize = " << bytes.size() << ";\n\n";
+    };
+    write("kCp932Decode", "Code (1 byte as 00xx) and code point, by code.", decoded);
+    write("kCp932Encode", "Code point and code, by code point; FFFFh: taken, nothing written.",
+          encoded);
+    file << "}  // namespace qz::platform::web\n";
     if (!file) throw std::runtime_error(std::string("cannot write ") + argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_cp932_table: %s\n", e.what());
