@@ -16,6 +16,7 @@
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
 #include "frontends/observers/wav_recorder.h"
+#include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
@@ -90,7 +91,8 @@ int Run(const HostOptions& options) {
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
-    ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
+    ExportRequest request{*options.exportDir, options.wav, options.subtitles, options.autoplay,
+                          options.passes};
     return RunExport(request, machine, settings,
                      sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);
@@ -104,8 +106,10 @@ int Run(const HostOptions& options) {
   runtime.addObserver(messages);
   std::optional<DumpWriter> dumps;
   std::optional<WavRecorder> wav;
+  std::optional<SubtitleWriter> subtitles;
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
   if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
+  if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
   const int status = runtime.run(qz::driver::Start);
   // Without a mouse driver the program can only have ended with its message.
   if (!machine.mouse.installed()) std::cerr << NoMouseDriverLine(options) << '\n';
