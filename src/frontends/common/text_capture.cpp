@@ -7,9 +7,12 @@ namespace qz::platform {
 std::string CapturedStep::heading() const {
   for (const CapturedText& t : texts)
     if (t.enlarged) return t.ja;
-  for (const CapturedText& t : texts)
-    if (!t.prompt) return t.ja;
-  return "";
+  const CapturedText* longest = nullptr;
+  for (const CapturedText& t : texts) {
+    if (t.prompt || (longest != nullptr && t.top != longest->top)) continue;
+    if (longest == nullptr || t.ja.size() > longest->ja.size()) longest = &t;
+  }
+  return longest != nullptr ? longest->ja : "";
 }
 
 bool CapturedStep::showsSomething() const {
@@ -20,7 +23,7 @@ void TextCapture::stepBegun(const StepInfo& info, const Machine& machine) {
   CapturedStep step{info, now_, {}};
   for (ScreenText& t : TextsOnScreen(machine)) {
     std::string en = tables_.english(info.passStep, t.text).value_or("");
-    step.texts.push_back({std::move(t.text), std::move(en), t.enlarged, t.prompt});
+    step.texts.push_back({std::move(t.text), std::move(en), t.enlarged, t.prompt, t.top});
   }
   steps_.push_back(std::move(step));
 }

@@ -16,14 +16,16 @@ struct CapturedText {
   std::string en;  // "" when the tables have none
   bool enlarged = false;
   bool prompt = false;  // the pause prompt's Ready and clock
+  int top = 0;          // on the screen, in dots
 };
 
 struct CapturedStep {
   StepInfo info;
   double at = 0;  // when it began, seconds on the run's timeline
   std::vector<CapturedText> texts;  // in reading order
-  // The slide's own heading: the first enlarged text, or the first text-plane phrase
-  // when none is enlarged; "" on a screen that shows nothing.
+  // The slide's own heading: the first enlarged text; on the text plane alone, the
+  // longest phrase of the first row (a title beside a map's first label); "" on a
+  // screen that shows nothing.
   std::string heading() const;
   bool showsSomething() const;  // anything but the prompt
 };

@@ -190,7 +190,7 @@ void Handout::addPage(const HandoutPage& page, const Image& picture) {
 
   ++pages_;
   if (page.slide != lastSlide_) {
-    const std::string target = "page=" + std::to_string(pages_);
+    const std::string target = "page=" + std::to_string(pages_) + " pos=[0 0]";
     cairo_pdf_surface_add_outline(document_->surface.get(), CAIRO_PDF_OUTLINE_ROOT,
                                   page.slide.c_str(), target.c_str(),
                                   static_cast<cairo_pdf_outline_flags_t>(0));
