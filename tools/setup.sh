@@ -9,10 +9,11 @@ packages=(
   libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   xfonts-shinonome
   libcairo2-dev fonts-dejavu-core
+  libpango1.0-dev fonts-noto-cjk  # the handout's Japanese text
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
-  packages+=(poppler-utils groff-base)
+  packages+=(poppler-utils mupdf-tools groff-base)
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons
   packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps
 fi

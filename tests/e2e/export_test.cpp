@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,8 +204,8 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
               std::string::npos)
         << text;
     const Image page = ReadPicture(files[i + 1]);
-    const Blocks blocks = BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth,
-                                     L::kPictureHeight);
+    const Blocks blocks =
+        BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight);
     EXPECT_LT(Difference(blocks, BlockMeans(ReadPicture(DumpPicture(n)))), kSame);
     bool allBlack = true;
     for (const auto p : page.pixels) allBlack = allBlack && p.r < 16 && p.g < 16 && p.b < 16;
@@ -256,7 +256,8 @@ std::map<int, std::vector<std::pair<std::string, std::string>>> TranscriptRows()
   static const std::regex kRow(R"(\| (.*) \| (.*) \|)");
   std::smatch match;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_match(line, match, kStep)) step = std::stoi(match[1]);
+    if (std::regex_match(line, match, kStep))
+      step = std::stoi(match[1]);
     else if (std::regex_match(line, match, kRow) && match[1] != "Japanese" && match[1] != "---")
       rows[step].emplace_back(Unescaped(match[1]), Unescaped(match[2]));
   }
@@ -301,7 +302,8 @@ TEST(Export, TranscriptHoldsEveryTextOfTheSlidesAndOfTheTextPlaneWithItsEnglish)
   // Every phrase of the text plane at its step, the prompt's own left out.
   for (const auto& dump : Reference().steps) {
     const int step = dump["step"];
-    const auto& texts = rows.count(step) ? rows.at(step) : std::vector<std::pair<std::string, std::string>>{};
+    const auto& texts =
+        rows.count(step) ? rows.at(step) : std::vector<std::pair<std::string, std::string>>{};
     for (int row = 1; row <= 25; ++row) {
       const std::string codes = dump["vram"][row - 1];
       std::vector<std::uint16_t> cells;
@@ -350,14 +352,15 @@ TEST(Export, SubtitlesGiveEachStepItsEnglishFromItsMoment) {
 }
 
 TEST(Subtitles, ARunOfItsOwnWritesItsStepsOnItsTimeline) {
-  const auto run = RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=s.vtt"}),
-                               .dump = false});
+  const auto run = RunProgram(
+      {.args = With({"--autoplay=0", "--passes=1", "--subtitles=s.vtt"}), .dump = false});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string vtt = ReadText(run.dir / "s.vtt");
   EXPECT_TRUE(vtt.starts_with("WEBVTT\n\n1\n00:00:00.0")) << vtt;
   EXPECT_NE(vtt.find("&lt;Current Problems&gt;"), std::string::npos) << vtt;
-  const auto bad = RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=no/such/dir/s.vtt"}),
-                               .dump = false});
+  const auto bad =
+      RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=no/such/dir/s.vtt"}),
+                  .dump = false});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("s.vtt"), std::string::npos) << bad.err;
 }

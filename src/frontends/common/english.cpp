@@ -59,8 +59,8 @@ const TextLine* EnglishTables::find(int step, std::string_view ja) const {
   const TextLine* best = nullptr;
   for (const TextLine& line : texts_) {
     if (line.ja != ja) continue;
-    const bool better = best == nullptr || (line.step <= step && (best->step > step ||
-                                                                  line.step > best->step));
+    const bool better =
+        best == nullptr || (line.step <= step && (best->step > step || line.step > best->step));
     if (better) best = &line;
   }
   return best;

@@ -115,8 +115,8 @@ std::vector<ScreenText> TextsOnScreen(const Machine& machine) {
       t.top = std::min(t.top, drawn.top);
       t.bottom = std::max(t.bottom, drawn.bottom);
     } else {
-      texts.push_back({std::move(text), true, false, drawn.left, drawn.top, drawn.right,
-                       drawn.bottom});
+      texts.push_back(
+          {std::move(text), true, false, drawn.left, drawn.top, drawn.right, drawn.bottom});
     }
     last = &drawn;
   }
@@ -129,8 +129,8 @@ std::vector<ScreenText> TextsOnScreen(const Machine& machine) {
           row == kPromptRow && ((p.column == 1 && p.text == "Ready") || p.column >= kClockColumn);
       const int top = (row - 1) * kCellHeight;
       const int left = (p.column - 1) * kCellWidth;
-      texts.push_back({std::move(p.text), false, prompt, left, top,
-                       p.lastColumn * kCellWidth - 1, top + kCellHeight - 1});
+      texts.push_back({std::move(p.text), false, prompt, left, top, p.lastColumn * kCellWidth - 1,
+                       top + kCellHeight - 1});
     }
   }
 

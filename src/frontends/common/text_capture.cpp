@@ -37,10 +37,9 @@ std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end
     std::string text;
     for (const CapturedText& t : step.texts) {
       if (t.prompt || t.en.empty() || t.en == t.ja) continue;
-      const bool shown = before != nullptr && std::any_of(before->begin(), before->end(),
-                                                          [&](const CapturedText& b) {
-                                                            return b.ja == t.ja;
-                                                          });
+      const bool shown =
+          before != nullptr && std::any_of(before->begin(), before->end(),
+                                           [&](const CapturedText& b) { return b.ja == t.ja; });
       if (shown) continue;
       if (!text.empty()) text += '\n';
       text += t.en;

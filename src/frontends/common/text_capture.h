@@ -21,7 +21,7 @@ struct CapturedText {
 
 struct CapturedStep {
   StepInfo info;
-  double at = 0;  // when it began, seconds on the run's timeline
+  double at = 0;                    // when it began, seconds on the run's timeline
   std::vector<CapturedText> texts;  // in reading order
   // The slide's own heading: the first enlarged text; on the text plane alone, the
   // longest phrase of the first row (a title beside a map's first label); "" on a
@@ -32,8 +32,7 @@ struct CapturedStep {
 
 class TextCapture final : public Observer {
  public:
-  explicit TextCapture(const EnglishTables& tables = EnglishTables::BuiltIn())
-      : tables_(tables) {}
+  explicit TextCapture(const EnglishTables& tables = EnglishTables::BuiltIn()) : tables_(tables) {}
   void stepBegun(const StepInfo& info, const Machine& machine) override;
   void timePassed(double /*from*/, double until, const Machine& /*machine*/) override {
     now_ = until;

@@ -203,12 +203,10 @@ int WriteOverviews(const fs::path& dir, std::vector<ExportedStep>& steps,
 
   std::vector<std::string> names;
   for (const ExportedStep& step : steps) names.push_back(step.name);
-  WriteFileReplacing(dir / kTranscript,
-                     TranscriptMarkdown(texts, names,
-                                        "Every step of one pass, exported on " + today + " by " +
-                                            by + ": the texts on its screen in reading order, "
-                                                 "in Japanese as shown and in English.",
-                                        tables));
+  const std::string about = "Every step of one pass, exported on " + today + " by " + by +
+                            ": the texts on its screen in reading order, in Japanese as shown "
+                            "and in English.";
+  WriteFileReplacing(dir / kTranscript, TranscriptMarkdown(texts, names, about, tables));
   return pages;
 }
 

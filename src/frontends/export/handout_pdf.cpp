@@ -123,8 +123,8 @@ struct Handout::Document {
 
 Handout::Handout(int steps, std::string_view title, std::string_view footer)
     : steps_(steps), footer_(footer), document_(std::make_unique<Document>()) {
-  document_->surface.reset(
-      cairo_pdf_surface_create_for_stream(Append, &document_->bytes, L::kPageWidth, L::kPageHeight));
+  document_->surface.reset(cairo_pdf_surface_create_for_stream(Append, &document_->bytes,
+                                                               L::kPageWidth, L::kPageHeight));
   cairo::Check(cairo_surface_status(document_->surface.get()), "cannot start the handout");
   cairo_pdf_surface_set_metadata(document_->surface.get(), CAIRO_PDF_METADATA_TITLE,
                                  std::string(title).c_str());

@@ -43,7 +43,8 @@ std::string Moment(double seconds) {
 
 std::string SlideOfStep(const CapturedStep& step, const EnglishTables& tables,
                         const std::string& fallback) {
-  if (const StepLine* line = tables.step(step.info.passStep); line != nullptr && !line->slide.empty())
+  if (const StepLine* line = tables.step(step.info.passStep);
+      line != nullptr && !line->slide.empty())
     return line->slide;
   return fallback;
 }

@@ -16,7 +16,7 @@
 namespace qz::platform {
 
 struct EnlargedText {
-  std::vector<std::uint16_t> codes;  // character generator codes, in drawing order
+  std::vector<std::uint16_t> codes;                // character generator codes, in drawing order
   int left = 0, top = 0, right = -1, bottom = -1;  // the dots drawn, inclusive
   int dotWidth = 0, dotHeight = 0;                 // the box of one dot
   int colour = 0;
@@ -29,11 +29,11 @@ class DrawnTexts {
   static constexpr std::size_t kMaxTexts = 64;
 
   // Fed by the services, after the ports and the plane have done their part.
-  void dotAccess(bool on);                // after every write to the mode port
-  void codeSelected();                    // a write to the code ports
-  void patternRead(std::uint16_t code);   // a read of the pattern port under dot access
+  void dotAccess(bool on);               // after every write to the mode port
+  void codeSelected();                   // a write to the code ports
+  void patternRead(std::uint16_t code);  // a read of the pattern port under dot access
   void drawn(int x1, int y1, int x2, int y2, int colour, LineKind kind);
-  void clear();                           // the plane cleared
+  void clear();  // the plane cleared
 
   const std::deque<EnlargedText>& texts() const { return texts_; }
 

@@ -74,7 +74,7 @@ TEST(SubtitleCues, WhatAStepBringsInEnglishElseItsSummary) {
       Step(2, 5.5, {heading, point, ready}),  // the point only: the heading stayed
       Step(3, 10.5, {ready}),                 // nothing: the summary
       Step(2, 15.5, {figure, ready}),         // a figure needs no English: the summary
-      Step(3, 20.5, {heading}),  // shown again after a blank screen: said again
+      Step(3, 20.5, {heading}),               // shown again after a blank screen: said again
   };
   const auto cues = SubtitleCues(steps, 30, Tables());
   ASSERT_EQ(cues.size(), 5u);

@@ -52,8 +52,8 @@ TEST_F(ScreenTextsTest, AWordDrawnACharacterAtATimeIsOneText) {
   Big(72, 164, "これから、");
   const std::string word = "ＱＺＫ３３−３１";
   for (std::size_t i = 1; i <= CharCount(Sjis(word)); ++i)
-    chrprc01::DrawBigText(static_cast<std::int16_t>(204 + 28 * i), 164,
-                          CharAt(Sjis(word), i), 2, 2, 4, 0);
+    chrprc01::DrawBigText(static_cast<std::int16_t>(204 + 28 * i), 164, CharAt(Sjis(word), i), 2, 2,
+                          4, 0);
   Big(456, 164, "による");
   Big(72, 204, "実際の");
   // The same colour and size far to the right is a text of its own.

@@ -64,8 +64,15 @@ TEST(Handout, ATitlePageThenTheScreensWithTheirTextsAsTextAndABookmarkPerSlide) 
   const fs::path dir = Scratch();
   const std::vector<Rgb> colours = {{255, 0, 0}, {0, 170, 0}, {0, 0, 255}};
   std::vector<HandoutPage> pages = {
-      {3, "＜現状の問題点＞", "<Current Problems>", "Current problems", {{"＜現状の問題点＞", "<Current Problems>"}}},
-      {4, "＜現状の問題点＞", "<Current Problems>", "Current problems",
+      {3,
+       "＜現状の問題点＞",
+       "<Current Problems>",
+       "Current problems",
+       {{"＜現状の問題点＞", "<Current Problems>"}}},
+      {4,
+       "＜現状の問題点＞",
+       "<Current Problems>",
+       "Current problems",
        {{"＜現状の問題点＞", "<Current Problems>"}, {"・能率の低下", "• Declining efficiency"}}},
       {7, "＜改善案＞", "<Improvement Plan>", "Improvement plan", {{"＜改善案＞", ""}}},
   };
