@@ -211,7 +211,9 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
     for (const auto p : page.pixels) allBlack = allBlack && p.r < 16 && p.g < 16 && p.b < 16;
     EXPECT_FALSE(allBlack);
     // The title step's page and the improvement plan's pages carry their texts as text.
-    if (n == 1) EXPECT_NE(text.find("観光案内システム"), std::string::npos) << text;
+    if (n == 1) {
+      EXPECT_NE(text.find("観光案内システム"), std::string::npos) << text;
+    }
     if (n >= 7 && n <= 9) {
       EXPECT_NE(text.find("＜改善案＞"), std::string::npos) << text;
       EXPECT_NE(text.find("<Improvement Plan>"), std::string::npos) << text;
@@ -336,7 +338,9 @@ TEST(Export, SubtitlesGiveEachStepItsEnglishFromItsMoment) {
              std::stoi(c[i + 3]) / 1000.0;
     };
     EXPECT_LT(t(2), t(6));
-    if (!starts.empty()) EXPECT_GE(t(2), starts.back());
+    if (!starts.empty()) {
+      EXPECT_GE(t(2), starts.back());
+    }
     starts.push_back(t(2));
     firstLines.push_back(c[10]);
   }
