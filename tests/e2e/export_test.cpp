@@ -369,6 +369,28 @@ TEST(Subtitles, ARunOfItsOwnWritesItsStepsOnItsTimeline) {
   EXPECT_NE(bad.err.find("s.vtt"), std::string::npos) << bad.err;
 }
 
+TEST(Subtitles, AStepReachedByAJumpHasItsOwnTexts) {
+  // The jumps run the program again unseen: what it drew on the way counts all the same.
+  const auto run = RunProgram({.args = With({"--subtitles=s.vtt"}),
+                               .script = "ready\nwait 1\ngoto 17\nready\nwait 1\ngoto 4\nready\n"
+                                         "wait 1\nquit\n",
+                               .dump = false});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string vtt = ReadText(run.dir / "s.vtt");
+  const auto cue = [&](int n) {
+    const std::size_t at = vtt.find("\n" + std::to_string(n) + "\n");
+    if (at == std::string::npos) return std::string();
+    const std::size_t text = vtt.find('\n', at + 3) + 1;
+    std::string body = vtt.substr(text, vtt.find("\n\n", text) - text);
+    if (body.ends_with('\n')) body.pop_back();
+    return body;
+  };
+  EXPECT_EQ(cue(2),
+            "Function Overview\nMaintenance functions\nNew entry\nAmendment\nDeletion\nSearch")
+      << vtt;
+  EXPECT_EQ(cue(3), "&lt;Current Problems&gt;\n• Declining efficiency") << vtt;
+}
+
 TEST(Export, ReplacesAnEarlierLongerExport) {
   // Script snaps are steps too; a later, shorter export leaves none of them behind.
   const fs::path dir = fs::temp_directory_path() / ("qz-export-again-" + std::to_string(getpid()));
