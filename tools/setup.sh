@@ -14,6 +14,7 @@ packages=(
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
   packages+=(poppler-utils mupdf-tools groff-base)
+  packages+=(libavformat-dev)  # the subtitles read back as a player reads them
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons
   packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps
 fi
