@@ -1,6 +1,7 @@
 #include "platform/machine/drawn_texts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace qz::platform {
