@@ -10,10 +10,12 @@ packages=(
   xfonts-shinonome
   libcairo2-dev fonts-dejavu-core
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
+  libpango1.0-dev fonts-noto-cjk  # the handout's Japanese text
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
-  packages+=(poppler-utils groff-base)
+  packages+=(poppler-utils mupdf-tools groff-base)
+  packages+=(libavformat-dev)  # the subtitles read back as a player reads them
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons
   packages+=(mupdf)  # the document viewer beside which tools/measure_rest.py measures
   packages+=(clang libclang-rt-14-dev valgrind)  # sanitizer, fuzz and memcheck steps

@@ -19,6 +19,7 @@
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_dumps.h"
 #include "frontends/sources/navigation.h"
+#include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/option_sources.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/printable.h"
@@ -111,7 +112,8 @@ int Run(const HostOptions& options) {
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
-    ExportRequest request{*options.exportDir, options.wav, options.autoplay, options.passes};
+    ExportRequest request{*options.exportDir, options.wav, options.subtitles, options.autoplay,
+                          options.passes};
     return RunExport(request, machine, settings,
                      sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);
@@ -133,12 +135,14 @@ int Run(const HostOptions& options) {
   runtime.addObserver(messages);
   std::optional<DumpWriter> dumps;
   std::optional<WavRecorder> wav;
+  std::optional<SubtitleWriter> subtitles;
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
   if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
   std::optional<PresenterDumps> presenterDumps;
   if (options.presenter && options.dump)
     runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),
                                                options.duration, [&] { return runtime.now(); }));
+  if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
   const int status = runtime.run(qz::driver::Start);
   // Without a mouse driver the program can only have ended with its message, which
   // stays on the screen as it would after a DOS program.

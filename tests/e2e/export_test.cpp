@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frontends/common/screen_texts.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
 #include "frontends/export/picture_checks.h"
@@ -35,17 +39,19 @@ std::vector<std::string> With(std::vector<std::string> args) {
   return args;
 }
 
-// A plain self-advancing pass with its dumps and sound: what the export must match.
+// A plain self-advancing pass with its dumps and sound, each prompt held for the
+// export's five seconds: what the export must match.
 const ProgramRun& Reference() {
   static const ProgramRun run =
-      RunProgram({.args = With({"--autoplay=0", "--passes=1", "--wav=reference.wav"})});
+      RunProgram({.args = With({"--autoplay=5", "--passes=1", "--wav=reference.wav"})});
   return run;
 }
 
-// The export, with --wav as well. Its folder is relative: runs start in their own folder.
+// The export, with --wav and --subtitles as well. Its folder is relative: runs start in
+// their own folder.
 const ProgramRun& Exported() {
-  static const ProgramRun run =
-      RunProgram({.args = With({"--export=out", "--wav=also.wav"}), .dump = false});
+  static const ProgramRun run = RunProgram(
+      {.args = With({"--export=out", "--wav=also.wav", "--subtitles=also.vtt"}), .dump = false});
   return run;
 }
 
@@ -81,7 +87,8 @@ TEST(Export, WritesEveryFileAndSaysWhere) {
   ASSERT_EQ(run.status, 0) << run.err;
   const int m = StepCount();
   ASSERT_GT(m, 20);
-  std::set<std::string> expected = {"sound.wav", "contact-sheet.png", "handout.pdf"};
+  std::set<std::string> expected = {"sound.wav", "contact-sheet.png", "handout.pdf",
+                                    "transcript.md", "subtitles.vtt"};
   for (int n = 1; n <= m; ++n) expected.insert(platform::StepFileName(n, m));
   std::set<std::string> found;
   for (const auto& entry : fs::directory_iterator(Out())) found.insert(entry.path().filename());
@@ -95,14 +102,19 @@ TEST(Export, WritesEveryFileAndSaysWhere) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line;
   }
   EXPECT_NE(run.out.find(" to out"), std::string::npos) << run.out;
-  for (const char* file : {"step-01.png", "contact-sheet.png", "handout.pdf", "sound.wav"})
+  for (const char* file : {"step-01.png", "contact-sheet.png", "handout.pdf", "sound.wav",
+                           "transcript.md", "subtitles.vtt"})
     EXPECT_NE(run.out.find(file), std::string::npos) << file << " in:\n" << run.out;
 }
 
-TEST(Export, SoundIsThePassesSound) {
+TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   ASSERT_EQ(Exported().status, 0);
   const std::string sound = ReadBytes(Out() / "sound.wav");
-  EXPECT_GT(sound.size(), 44u + 44100u);
+  // Every prompt held five seconds, the silences kept: as long as the pass.
+  const double seconds = static_cast<double>(sound.size() - 44) / 2 / 44100;
+  const double pass = Reference().steps.back()["clock"].get<double>() - 9 * 3600;
+  EXPECT_GT(seconds, pass);
+  EXPECT_LT(seconds, pass + 6);
   EXPECT_EQ(sound, ReadBytes(Reference().dir / "reference.wav"));
   EXPECT_EQ(sound, ReadBytes(Exported().dir / "also.wav"));
 }
@@ -140,7 +152,24 @@ TEST(Export, ContactSheetHasOneThumbnailPerStep) {
   }
 }
 
-TEST(Export, HandoutHasAPagePerStepShowingItsPictureNumberAndSlide) {
+// The dump's picture above the prompt row is one colour: the handout leaves it out.
+bool ShowsNothing(int step) {
+  const Image picture = ReadPicture(DumpPicture(step));
+  for (int y = 0; y < 384; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.at(x, y) != picture.at(0, 0)) return false;
+  return true;
+}
+
+std::string PdfText(const fs::path& pdf, int page) {
+  const auto text = test::Shell("pdftotext -f " + std::to_string(page) + " -l " +
+                                    std::to_string(page) + " '" + pdf.string() + "' -",
+                                Exported().dir);
+  EXPECT_EQ(text.status, 0) << text.err;
+  return text.out;
+}
+
+TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
   if (!test::HaveTool("pdftoppm") || !test::HaveTool("pdftotext"))
     GTEST_SKIP() << "poppler-utils is not installed";
   ASSERT_EQ(Exported().status, 0);
@@ -152,39 +181,214 @@ TEST(Export, HandoutHasAPagePerStepShowingItsPictureNumberAndSlide) {
       test::Shell("pdftoppm -r 72 -png '" + pdf.string() + "' '" + (pages / "p").string() + "'",
                   Exported().dir);
   ASSERT_EQ(render.status, 0) << render.err;
-
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(pages)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
-  ASSERT_EQ(static_cast<int>(files.size()), m);
-  std::vector<Blocks> shown;
-  using L = platform::HandoutLayout;
-  for (const auto& file : files)
-    shown.push_back(BlockMeans(ReadPicture(file), L::kPictureX, L::kPictureY, L::kPictureWidth,
-                               L::kPictureHeight));
-  ExpectShowsTheSteps(shown, "page");
 
-  // Each page's heading: the slide's name, then "Step n of m".
-  const auto text = test::Shell("pdftotext '" + pdf.string() + "' -", Exported().dir);
-  ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> names;
-  std::size_t at = 0;
-  for (int n = 1; n <= m; ++n) {
-    const std::size_t end = text.out.find('\f', at);
-    const std::string page = text.out.substr(at, end - at);
-    at = end + 1;
-    EXPECT_NE(page.find("Step " + std::to_string(n) + " of " + std::to_string(m)),
+  std::vector<int> shown;
+  for (int n = 1; n <= m; ++n)
+    if (!ShowsNothing(n)) shown.push_back(n);
+  ASSERT_GT(shown.size(), 15u);
+  ASSERT_LT(shown.size(), static_cast<std::size_t>(m));
+  ASSERT_EQ(files.size(), shown.size() + 1);
+
+  const std::string cover = PdfText(pdf, 1);
+  EXPECT_NE(cover.find("QZ観光案内システム"), std::string::npos) << cover;
+  EXPECT_NE(cover.find("Exported on "), std::string::npos) << cover;
+  using L = platform::HandoutLayout;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int n = shown[i];
+    SCOPED_TRACE("step " + std::to_string(n));
+    const std::string text = PdfText(pdf, static_cast<int>(i) + 2);
+    EXPECT_NE(text.find("Step " + std::to_string(n) + " of " + std::to_string(m)),
               std::string::npos)
-        << page;
-    const std::string name = page.substr(0, page.find('\n'));
-    if (names.empty() || names.back() != name) names.push_back(name);
+        << text;
+    const Image page = ReadPicture(files[i + 1]);
+    const Blocks blocks =
+        BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight);
+    EXPECT_LT(Difference(blocks, BlockMeans(ReadPicture(DumpPicture(n)))), kSame);
+    bool allBlack = true;
+    for (const auto p : page.pixels) allBlack = allBlack && p.r < 16 && p.g < 16 && p.b < 16;
+    EXPECT_FALSE(allBlack);
+    // The title step's page and the improvement plan's pages carry their texts as text.
+    if (n == 1) {
+      EXPECT_NE(text.find("観光案内システム"), std::string::npos) << text;
+    }
+    if (n >= 7 && n <= 9) {
+      EXPECT_NE(text.find("＜改善案＞"), std::string::npos) << text;
+      EXPECT_NE(text.find("<Improvement Plan>"), std::string::npos) << text;
+    }
+    // No Ready and no clock under the picture: they are the prompt's.
+    EXPECT_EQ(text.find("Ready"), std::string::npos) << text;
   }
+
+  if (!test::HaveTool("mutool")) GTEST_SKIP() << "mupdf-tools is not installed";
+  const auto outline = test::Shell("mutool show '" + pdf.string() + "' outline", Exported().dir);
+  ASSERT_EQ(outline.status, 0) << outline.err;
+  std::vector<std::string> bookmarks;
+  static const std::regex kEntry("\"([^\"]*)\"\t#page=([0-9]+)");
+  for (auto it = std::sregex_iterator(outline.out.begin(), outline.out.end(), kEntry);
+       it != std::sregex_iterator(); ++it)
+    bookmarks.push_back((*it)[1]);
   const std::vector<std::string> expected = {
-      "Title",           "Between slides",    "Proposal slides", "Between slides",
-      "System overview", "Function overview", "Between slides",  "Demonstration",
-      "Language choice", "Guidance menu",     "Between slides",  "Closing screen",
-      "Between slides",  "Quit question"};
-  EXPECT_EQ(names, expected);
+      "Title",           "Current problems",  "Improvement plan", "Purpose of the system",
+      "System overview", "Function overview", "Demonstration",    "Language choice",
+      "Guidance menu",   "Closing screen"};
+  EXPECT_EQ(bookmarks, expected) << outline.out;
+}
+
+std::string ReadText(const fs::path& path) { return ReadBytes(path); }
+
+// A transcript cell as the text: the escapes of the Markdown table undone.
+std::string Unescaped(std::string cell) {
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"&nbsp;", " "}, {"&lt;", "<"}, {"\\|", "|"}, {"&amp;", "&"}}) {
+    for (std::size_t at = cell.find(from); at != std::string::npos; at = cell.find(from, at + 1))
+      cell.replace(at, from.size(), to);
+  }
+  return cell;
+}
+
+// The transcript's rows: Japanese and English, by step.
+std::map<int, std::vector<std::pair<std::string, std::string>>> TranscriptRows() {
+  std::map<int, std::vector<std::pair<std::string, std::string>>> rows;
+  std::istringstream in(ReadText(Out() / "transcript.md"));
+  int step = 0;
+  static const std::regex kStep(R"(## Step ([0-9]+): .+)");
+  static const std::regex kRow(R"(\| (.*) \| (.*) \|)");
+  std::smatch match;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, match, kStep))
+      step = std::stoi(match[1]);
+    else if (std::regex_match(line, match, kRow) && match[1] != "Japanese" && match[1] != "---")
+      rows[step].emplace_back(Unescaped(match[1]), Unescaped(match[2]));
+  }
+  return rows;
+}
+
+TEST(Export, TranscriptHoldsEveryTextOfTheSlidesAndOfTheTextPlaneWithItsEnglish) {
+  ASSERT_EQ(Exported().status, 0);
+  const auto rows = TranscriptRows();
+  ASSERT_EQ(static_cast<int>(rows.rbegin()->first), StepCount());
+  for (const auto& [step, texts] : rows)
+    for (const auto& [ja, en] : texts) EXPECT_NE(en, "—") << "step " << step << ": " << ja;
+
+  // Every literal of the slides' tables, a phrase at a time, somewhere in a Japanese cell.
+  const auto inJapanese = [&](const std::string& text) {
+    for (const auto& [step, texts] : rows)
+      for (const auto& [ja, en] : texts)
+        if (ja.find(text) != std::string::npos) return true;
+    return false;
+  };
+  static const std::regex kLiteral(R"re((?:Sjis\(|Bar\([0-9]+, )"([^"]+)")re");
+  int literals = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(QZ_SOURCE_DIR) / "src/slides")) {
+    const std::string source = ReadText(entry.path());
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), kLiteral);
+         it != std::sregex_iterator(); ++it) {
+      std::string literal = (*it)[1];
+      static const std::regex kGap("  +");
+      for (auto part = std::sregex_token_iterator(literal.begin(), literal.end(), kGap, -1);
+           part != std::sregex_token_iterator(); ++part) {
+        std::string phrase = *part;
+        phrase.erase(0, phrase.find_first_not_of(' '));
+        phrase.erase(phrase.find_last_not_of(' ') + 1);
+        if (phrase.empty()) continue;
+        ++literals;
+        EXPECT_TRUE(inJapanese(phrase)) << entry.path().filename() << ": " << phrase;
+      }
+    }
+  }
+  EXPECT_GT(literals, 60);
+
+  // Every phrase of the text plane at its step, the prompt's own left out.
+  for (const auto& dump : Reference().steps) {
+    const int step = dump["step"];
+    const auto& texts =
+        rows.count(step) ? rows.at(step) : std::vector<std::pair<std::string, std::string>>{};
+    for (int row = 1; row <= 25; ++row) {
+      const std::string codes = dump["vram"][row - 1];
+      std::vector<std::uint16_t> cells;
+      for (std::size_t at = 0; at + 4 <= codes.size(); at += 4)
+        cells.push_back(static_cast<std::uint16_t>(std::stoul(codes.substr(at, 4), nullptr, 16)));
+      for (const auto& phrase : platform::PhrasesOfRow(cells)) {
+        if (row == 25 && (phrase.text == "Ready" || phrase.column >= 76)) continue;
+        const bool found = std::any_of(texts.begin(), texts.end(),
+                                       [&](const auto& t) { return t.first == phrase.text; });
+        EXPECT_TRUE(found) << "step " << step << ", row " << row << ": " << phrase.text;
+      }
+    }
+  }
+}
+
+TEST(Export, SubtitlesGiveEachStepItsEnglishFromItsMoment) {
+  ASSERT_EQ(Exported().status, 0);
+  const std::string vtt = ReadText(Out() / "subtitles.vtt");
+  EXPECT_EQ(vtt, ReadText(Exported().dir / "also.vtt"));
+  ASSERT_TRUE(vtt.starts_with("WEBVTT\n"));
+  static const std::regex kCue(
+      R"((\d+)\n(\d\d):(\d\d):(\d\d)\.(\d\d\d) --> (\d\d):(\d\d):(\d\d)\.(\d\d\d)\n([^\n]+))");
+  std::vector<double> starts;
+  std::vector<std::string> firstLines;
+  for (auto it = std::sregex_iterator(vtt.begin(), vtt.end(), kCue); it != std::sregex_iterator();
+       ++it) {
+    const auto& c = *it;
+    const auto t = [&](int i) {
+      return std::stoi(c[i]) * 3600 + std::stoi(c[i + 1]) * 60 + std::stoi(c[i + 2]) +
+             std::stoi(c[i + 3]) / 1000.0;
+    };
+    EXPECT_LT(t(2), t(6));
+    if (!starts.empty()) {
+      EXPECT_GE(t(2), starts.back());
+    }
+    starts.push_back(t(2));
+    firstLines.push_back(c[10]);
+  }
+  ASSERT_EQ(static_cast<int>(starts.size()), StepCount());
+  for (int i = 0; i < StepCount(); ++i) {
+    const double clock = Reference().steps[i]["clock"].get<double>() - 9 * 3600;
+    EXPECT_NEAR(starts[i], clock, 0.02) << "step " << i + 1;
+  }
+  EXPECT_EQ(firstLines[0], "QZ Sightseeing Guidance System");
+  EXPECT_EQ(firstLines[6], "&lt;Improvement Plan&gt;");
+  EXPECT_EQ(firstLines[7], "• Replace manual information searches with") << "the new point only";
+  EXPECT_NE(firstLines[1].find("blank"), std::string::npos) << "a step without text: its summary";
+}
+
+TEST(Subtitles, ARunOfItsOwnWritesItsStepsOnItsTimeline) {
+  const auto run = RunProgram(
+      {.args = With({"--autoplay=0", "--passes=1", "--subtitles=s.vtt"}), .dump = false});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string vtt = ReadText(run.dir / "s.vtt");
+  EXPECT_TRUE(vtt.starts_with("WEBVTT\n\n1\n00:00:00.0")) << vtt;
+  EXPECT_NE(vtt.find("&lt;Current Problems&gt;"), std::string::npos) << vtt;
+  const auto bad =
+      RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=no/such/dir/s.vtt"}),
+                  .dump = false});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("s.vtt"), std::string::npos) << bad.err;
+}
+
+TEST(Subtitles, AStepReachedByAJumpHasItsOwnTexts) {
+  // The jumps run the program again unseen: what it drew on the way counts all the same.
+  const auto run = RunProgram({.args = With({"--subtitles=s.vtt"}),
+                               .script = "ready\nwait 1\ngoto 17\nready\nwait 1\ngoto 4\nready\n"
+                                         "wait 1\nquit\n",
+                               .dump = false});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string vtt = ReadText(run.dir / "s.vtt");
+  const auto cue = [&](int n) {
+    const std::size_t at = vtt.find("\n" + std::to_string(n) + "\n");
+    if (at == std::string::npos) return std::string();
+    const std::size_t text = vtt.find('\n', at + 3) + 1;
+    std::string body = vtt.substr(text, vtt.find("\n\n", text) - text);
+    if (body.ends_with('\n')) body.pop_back();
+    return body;
+  };
+  EXPECT_EQ(cue(2),
+            "Function Overview\nMaintenance functions\nNew entry\nAmendment\nDeletion\nSearch")
+      << vtt;
+  EXPECT_EQ(cue(3), "&lt;Current Problems&gt;\n• Declining efficiency") << vtt;
 }
 
 TEST(Export, ReplacesAnEarlierLongerExport) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/common/screen_texts.h"
 #include "platform/machine/text_plane.h"
 #include "support/run_program.h"
 
@@ -104,43 +105,13 @@ TEST(TextsTable, TheStepsTableHasEachStepOnceInOrder) {
   EXPECT_EQ(steps, expected);
 }
 
-struct Phrase {
-  int column = 0;  // where it begins, 1-80
-  std::string text;
-};
-
-// A row's phrases: runs of characters apart from the next by two or more blank
-// characters. A lone full-width blank is letter spacing ("宿　案内", the spaced-out
-// titles), so it counts as one blank like a half-width one.
-std::vector<Phrase> PhrasesOfRow(const nlohmann::json& step, int row) {
+// The row's phrases as the export reads them, from the cells of the dump.
+std::vector<platform::Phrase> PhrasesOfRow(const nlohmann::json& step, int row) {
   const std::string codes = step["vram"][row - 1];
-  const std::string text = step["text"][row - 1];
-  std::vector<Phrase> phrases;
-  std::string pendingBlanks;
-  int blanks = 0;
-  std::size_t at = 0;  // in text: one character for each cell where a character begins
-  for (int column = 1; column <= platform::kTextColumns; ++column) {
-    const auto code =
-        std::stoul(codes.substr(static_cast<std::size_t>(4 * (column - 1)), 4), nullptr, 16);
-    if (code & platform::kRightHalfFlag) continue;
-    const auto lead = static_cast<unsigned char>(text.at(at));
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string c = text.substr(at, length);
-    at += length;
-    if (c == " " || c == "\u3000") {
-      ++blanks;
-      pendingBlanks += c;
-      continue;
-    }
-    if (phrases.empty() || blanks >= 2) {
-      phrases.push_back({column, c});
-    } else {
-      phrases.back().text += pendingBlanks + c;
-    }
-    blanks = 0;
-    pendingBlanks.clear();
-  }
-  return phrases;
+  std::vector<std::uint16_t> cells;
+  for (std::size_t at = 0; at + 4 <= codes.size(); at += 4)
+    cells.push_back(static_cast<std::uint16_t>(std::stoul(codes.substr(at, 4), nullptr, 16)));
+  return platform::PhrasesOfRow(cells);
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
@@ -169,7 +140,7 @@ TEST(TextsTable, EveryPhraseOfTheTextPlaneHasItsEnglish) {
   for (const auto& dump : run.steps) {
     const int step = dump["step"];
     for (int row = 1; row <= platform::kTextRows; ++row) {
-      for (Phrase& phrase : PhrasesOfRow(dump, row)) {
+      for (platform::Phrase& phrase : PhrasesOfRow(dump, row)) {
         if (row == kPromptRow && phrase.column >= kClockColumn) phrase.text = "{clock}";
         ReplaceAll(phrase.text, "90/11/05", "{date}");
         if (!translated(step, phrase.text))

@@ -33,6 +33,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> script;
   std::optional<std::filesystem::path> dump;
   std::optional<std::filesystem::path> wav;
+  std::optional<std::filesystem::path> subtitles;  // --subtitles=FILE.vtt
   std::optional<double> autoplay;  // --autoplay=S
   std::optional<int> passes;       // --passes=N
   int volume = 50;                 // --volume=0..100

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/machine/composite.h"
+#include "frontends/common/local_time.h"
 #include "frontends/common/step_names.h"
+#include "frontends/common/text_capture.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
 #include "frontends/observers/file_output.h"
@@ -19,6 +21,8 @@
 #include "frontends/observers/png_writer.h"
 #include "platform/runtime/program_exit.h"
 #include "frontends/observers/wav_writer.h"
+#include "frontends/observers/webvtt_writer.h"
+#include "frontends/export/transcript.h"
 
 namespace qz::platform {
 namespace {
@@ -29,13 +33,45 @@ constexpr int kMinDigits = 2;
 constexpr std::string_view kSound = "sound.wav";
 constexpr std::string_view kSheet = "contact-sheet.png";
 constexpr std::string_view kHandout = "handout.pdf";
+constexpr std::string_view kTranscript = "transcript.md";
+constexpr std::string_view kSubtitles = "subtitles.vtt";
+// As the video holds them: a reader of the handout, the transcript and the subtitles
+// meets the prompts where a viewer would.
+constexpr double kPromptSeconds = 5;
 constexpr std::string_view kTitle = "QZ観光案内システム";
 
 struct ExportedStep {
   StepInfo info;
   std::string name;
   Image picture;
+  // The prompt row as the graphics plane shows it without the text plane: the
+  // handout's picture has no "Ready" and no clock.
+  std::vector<Rgb> underPrompt;
 };
+
+constexpr int kPromptTop = (kTextRows - 1) * 16;
+
+std::vector<Rgb> UnderPrompt(const Machine& machine) {
+  std::vector<Rgb> strip;
+  strip.reserve(static_cast<std::size_t>(kScreenWidth) * (kScreenHeight - kPromptTop));
+  for (int y = kPromptTop; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      strip.push_back(machine.palette.rgb(machine.graphics.at(x, y)));
+  return strip;
+}
+
+Image ReaderPicture(const ExportedStep& step) {
+  Image picture = step.picture;
+  std::copy(step.underPrompt.begin(), step.underPrompt.end(),
+            picture.pixels.begin() + static_cast<std::ptrdiff_t>(kPromptTop) * picture.width);
+  return picture;
+}
+
+// Nothing above the prompt row: one colour everywhere.
+bool Blank(const Image& picture) {
+  return std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                     [&](Rgb p) { return p == picture.pixels.front(); });
+}
 
 // Every step's picture, written as it comes and kept for the overviews.
 class StepCollector final : public Observer {
@@ -50,7 +86,7 @@ class StepCollector final : public Observer {
       throw OutputError(e.what());
     }
     std::string name = SlideName(info, picture);
-    steps.push_back({info, std::move(name), std::move(picture)});
+    steps.push_back({info, std::move(name), std::move(picture), UnderPrompt(machine)});
   }
   bool failed() const { return failed_; }
   std::vector<ExportedStep> steps;
@@ -105,22 +141,73 @@ std::string Duration(const fs::path& wav) {
 
 std::string Steps(int m) { return std::to_string(m) + (m == 1 ? " step" : " steps"); }
 
-// The pictures made into the contact sheet and the handout.
-void WriteOverviews(const fs::path& dir, const std::vector<ExportedStep>& steps) {
+std::string Today() {
+  const CivilDate d = LocalNow().date;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+// The slide a page's bookmark names: the panels of one diagram are one slide.
+std::string Bookmark(const std::string& slide) { return slide.substr(0, slide.find(", ")); }
+
+// The pictures and texts made into the contact sheet, the handout and the transcript.
+// Returns the handout's number of pages.
+int WriteOverviews(const fs::path& dir, std::vector<ExportedStep>& steps,
+                   const TextCapture& capture) {
   const int m = static_cast<int>(steps.size());
   const std::string by = "qzpresent " QZ_VERSION;
+  const EnglishTables& tables = capture.tables();
+  const std::vector<CapturedStep>& texts = capture.steps();
+  for (std::size_t i = 0; i < steps.size() && i < texts.size(); ++i)
+    steps[i].name = SlideOfStep(texts[i], tables, steps[i].name);
+
   ContactSheet sheet(m, "QZ presentation: " + Steps(m) + ", exported by " + by);
-  Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
   Progress progress;
   for (int i = 0; i < m; ++i) {
     const ExportedStep& step = steps[static_cast<std::size_t>(i)];
     progress.show(i + 1, m);
     sheet.add(i, step.info.step, step.name, step.picture);
-    handout.addPage(step.info.step, step.name, step.picture);
   }
   progress.done();
-  WritePng(dir / kSheet, sheet.image());
+  const Image sheetImage = sheet.image();
+  WritePng(dir / kSheet, sheetImage);
+
+  const std::string today = Today();
+  Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
+  handout.addTitlePage(kTitle,
+                       {"QZ Sightseeing Guidance System: a proposal for railway stations",
+                        "Exported on " + today + " by " + by + ": " + Steps(m) +
+                            "; a page for each step that shows something"},
+                       sheetImage);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ExportedStep& step = steps[i];
+    const Image picture = ReaderPicture(step);
+    if (Blank(picture)) continue;
+    HandoutPage page{step.info.step, step.name, "", Bookmark(step.name), {}};
+    if (i < texts.size()) {
+      const CapturedStep& captured = texts[i];
+      const std::string heading = captured.heading();
+      if (!heading.empty()) {
+        page.heading = heading;
+        page.subheading = tables.english(step.info.passStep, heading).value_or("");
+        if (page.subheading.empty() || page.subheading == heading) page.subheading = step.name;
+      }
+      for (const CapturedText& t : captured.texts)
+        if (!t.prompt) page.texts.push_back({t.ja, t.en});
+    }
+    handout.addPage(page, picture);
+  }
+  const int pages = handout.pages();
   WriteFileReplacing(dir / kHandout, handout.finish());
+
+  std::vector<std::string> names;
+  for (const ExportedStep& step : steps) names.push_back(step.name);
+  const std::string about = "Every step of one pass, exported on " + today + " by " + by +
+                            ": the texts on its screen in reading order, in Japanese as shown "
+                            "and in English.";
+  WriteFileReplacing(dir / kTranscript, TranscriptMarkdown(texts, names, about, tables));
+  return pages;
 }
 
 }  // namespace
@@ -144,9 +231,10 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     return kStatusFailure;
   }
 
-  AutoplaySource autoplay(request.autoplay.value_or(0), request.passes.value_or(1));
+  AutoplaySource autoplay(request.autoplay.value_or(kPromptSeconds), request.passes.value_or(1));
   WavRecorder sound(dir / kSound);
   StepCollector collector(dir);
+  TextCapture capture;
   EmulatedHost host;
   int status = kStatusOk;
   {
@@ -154,20 +242,24 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     if (script != nullptr) runtime.addSource(*script);
     runtime.addSource(autoplay);
     runtime.addObserver(collector);
+    runtime.addObserver(capture);
     runtime.addObserver(sound);
     status = runtime.run(program);
   }
   if (status == kStatusFailure && collector.failed()) return kStatusFailure;
-  const std::vector<ExportedStep>& steps = collector.steps;
+  std::vector<ExportedStep>& steps = collector.steps;
   const int m = static_cast<int>(steps.size());
+  int pages = 0;
   try {
     for (const auto& step : steps) {
       const auto written = dir / StepFileName(step.info.step, 1);
       const auto wanted = dir / StepFileName(step.info.step, m);
       if (written != wanted) fs::rename(written, wanted);
     }
-    if (m > 0) WriteOverviews(dir, steps);
+    if (m > 0) pages = WriteOverviews(dir, steps, capture);
+    WriteWebVtt(dir / kSubtitles, SubtitleCues(capture.steps(), capture.end()));
     if (request.alsoWav) CopyToOutput(dir / kSound, *request.alsoWav);
+    if (request.subtitles) CopyToOutput(dir / kSubtitles, *request.subtitles);
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
     return kStatusFailure;
@@ -183,8 +275,11 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     const std::string last = StepFileName(steps.back().info.step, m);
     line(m == 1 ? first : first + " ... " + last, m == 1 ? "the screen" : "the screens");
     line(std::string(kSheet), m == 1 ? "the step at a glance" : "all steps at a glance");
-    line(std::string(kHandout), "one page per step");
+    line(std::string(kHandout), std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+                                    " with the texts, Japanese and English");
+    line(std::string(kTranscript), "the texts of every step, Japanese and English");
   }
+  line(std::string(kSubtitles), "English subtitles on the sound's timeline");
   line(std::string(kSound), "the beeper, " + Duration(dir / kSound));
   return status;
 }

@@ -1,6 +1,7 @@
-// --export=DIR: one headless pass that advances itself at every prompt, kept as
-// DIR/step-NN.png for every step (the same pictures as the dumps), DIR/sound.wav,
-// DIR/contact-sheet.png and DIR/handout.pdf.
+// --export=DIR: one headless pass that advances itself at every prompt (held for the
+// autoplay time, as a video holds it), kept as DIR/step-NN.png for every step (the
+// same pictures as the dumps), DIR/sound.wav on the pass's timeline,
+// DIR/contact-sheet.png, DIR/handout.pdf, DIR/transcript.md and DIR/subtitles.vtt.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +20,9 @@ std::string StepFileName(int step, int steps);
 
 struct ExportRequest {
   std::filesystem::path dir;
-  std::optional<std::filesystem::path> alsoWav;  // a copy of the sound
-  std::optional<double> autoplay;                // 0 when not given
+  std::optional<std::filesystem::path> alsoWav;    // a copy of the sound
+  std::optional<std::filesystem::path> subtitles;  // a copy of the subtitles
+  std::optional<double> autoplay;                  // 5 when not given
   std::optional<int> passes;                     // 1 when not given
 };
 

@@ -1,31 +1,116 @@
 #include "frontends/export/handout_pdf.h"
 
 #include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
 
 #include "frontends/observers/cairo_picture.h"
 
 namespace qz::platform {
 namespace {
 
-constexpr double kMargin = HandoutLayout::kPictureX;
-constexpr double kNameSize = 22;
-constexpr double kStepSize = 13;
-constexpr double kFooterSize = 9;
+using L = HandoutLayout;
+
+// A Japanese face first; fontconfig falls back to any other that has the characters.
+constexpr const char* kFamily = "Noto Sans CJK JP, IPAGothic, sans-serif";
+constexpr double kHeadingSize = 18;
+constexpr double kStepSize = 11;
+constexpr double kFooterSize = 8;
+constexpr double kTextSize = 10;
+constexpr double kSmallestTextSize = 5.5;
+constexpr double kColumnGap = 14;
+constexpr double kJapaneseShare = 0.46;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
 
-void Font(cairo_t* c, cairo_font_weight_t weight, double size) {
-  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, weight);
-  cairo_set_font_size(c, size);
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+// Text in points, wrapped at `width` (0: not wrapped).
+Layout MakeLayout(cairo_t* c, const std::string& text, double size, bool bold, double width) {
+  Layout layout(pango_cairo_create_layout(c));
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 72);
+  pango_layout_context_changed(layout.get());
+  PangoFontDescription* font = pango_font_description_from_string(kFamily);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout.get(), font);
+  pango_font_description_free(font);
+  if (width > 0) {
+    pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  }
+  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  return layout;
 }
 
-double TextWidth(cairo_t* c, const std::string& text) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(c, text.c_str(), &extents);
-  return extents.x_advance;
+double Width(PangoLayout* layout) {
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  return static_cast<double>(w) / PANGO_SCALE;
+}
+
+double Height(PangoLayout* layout) {
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  return static_cast<double>(h) / PANGO_SCALE;
+}
+
+void Show(cairo_t* c, PangoLayout* layout, double x, double y) {
+  cairo_move_to(c, x, y);
+  pango_cairo_show_layout(c, layout);
+}
+
+void Grey(cairo_t* c, double level) { cairo_set_source_rgb(c, level, level, level); }
+
+// The picture scaled into the box; dots kept square and sharp when enlarged.
+void Picture(cairo_t* c, const Image& picture, double x, double y, double w, double h,
+             cairo_filter_t filter) {
+  const cairo::Surface source = cairo::FromImage(picture);
+  cairo_save(c);
+  cairo_translate(c, x, y);
+  cairo_scale(c, w / picture.width, h / picture.height);
+  cairo_set_source_surface(c, source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(c), filter);
+  cairo_paint(c);
+  cairo_restore(c);
+  Grey(c, 0.6);
+  cairo_set_line_width(c, 0.5);
+  cairo_rectangle(c, x, y, w, h);
+  cairo_stroke(c);
+}
+
+// The texts in two columns, one row each; smaller until all fit above the footer.
+void Texts(cairo_t* c, const std::vector<HandoutText>& texts) {
+  const double room = L::kFooterY - 16 - L::kTextsY;
+  const double jaWidth = L::kPictureWidth * kJapaneseShare;
+  const double enWidth = L::kPictureWidth - jaWidth - kColumnGap;
+  double size = kTextSize;
+  for (;; size -= 0.5) {
+    double height = 0;
+    for (const HandoutText& t : texts) {
+      const Layout ja = MakeLayout(c, t.ja, size, false, jaWidth);
+      const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+      height += std::max(Height(ja.get()), Height(en.get())) + size * 0.35;
+    }
+    if (height <= room || size <= kSmallestTextSize) break;
+  }
+  double y = L::kTextsY;
+  for (const HandoutText& t : texts) {
+    const Layout ja = MakeLayout(c, t.ja, size, false, jaWidth);
+    const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+    Grey(c, 0);
+    Show(c, ja.get(), L::kMargin, y);
+    Grey(c, 0.25);
+    Show(c, en.get(), L::kMargin + jaWidth + kColumnGap, y);
+    y += std::max(Height(ja.get()), Height(en.get())) + size * 0.35;
+  }
 }
 
 }  // namespace
@@ -38,8 +123,8 @@ struct Handout::Document {
 
 Handout::Handout(int steps, std::string_view title, std::string_view footer)
     : steps_(steps), footer_(footer), document_(std::make_unique<Document>()) {
-  document_->surface.reset(cairo_pdf_surface_create_for_stream(
-      Append, &document_->bytes, HandoutLayout::kPageWidth, HandoutLayout::kPageHeight));
+  document_->surface.reset(cairo_pdf_surface_create_for_stream(Append, &document_->bytes,
+                                                               L::kPageWidth, L::kPageHeight));
   cairo::Check(cairo_surface_status(document_->surface.get()), "cannot start the handout");
   cairo_pdf_surface_set_metadata(document_->surface.get(), CAIRO_PDF_METADATA_TITLE,
                                  std::string(title).c_str());
@@ -50,49 +135,67 @@ Handout::Handout(int steps, std::string_view title, std::string_view footer)
 
 Handout::~Handout() = default;
 
-void Handout::addPage(int number, std::string_view name, const Image& picture) {
+void Handout::addTitlePage(std::string_view name, const std::vector<std::string>& lines,
+                           const Image& sheet) {
   cairo_t* c = document_->context.get();
-  const std::string nameText(name);
-  const std::string stepText = "Step " + std::to_string(number) + " of " + std::to_string(steps_);
+  Grey(c, 0);
+  const Layout title = MakeLayout(c, std::string(name), 30, true, 0);
+  Show(c, title.get(), L::kMargin, 70);
+  double y = 70 + Height(title.get()) + 10;
+  for (const std::string& line : lines) {
+    Grey(c, 0.25);
+    const Layout l = MakeLayout(c, line, 12, false, L::kPictureWidth);
+    Show(c, l.get(), L::kMargin, y);
+    y += Height(l.get()) + 4;
+  }
+  if (sheet.width > 0 && sheet.height > 0) {
+    const double w = L::kPictureWidth;
+    const double h = w * sheet.height / sheet.width;
+    Picture(c, sheet, L::kMargin, y + 16, w, h, CAIRO_FILTER_GOOD);
+  }
+  Grey(c, 0.45);
+  const Layout footer = MakeLayout(c, footer_, kFooterSize, false, 0);
+  Show(c, footer.get(), L::kMargin, L::kFooterY);
+  ++pages_;
+  cairo_show_page(c);
+}
 
-  cairo_set_source_rgb(c, 0, 0, 0);
-  Font(c, CAIRO_FONT_WEIGHT_BOLD, kNameSize);
-  cairo_move_to(c, kMargin, HandoutLayout::kPictureY - 22);
-  cairo_show_text(c, nameText.c_str());
-  Font(c, CAIRO_FONT_WEIGHT_NORMAL, kStepSize);
-  cairo_set_source_rgb(c, 0.3, 0.3, 0.3);
-  cairo_move_to(c, HandoutLayout::kPageWidth - kMargin - TextWidth(c, stepText),
-                HandoutLayout::kPictureY - 22);
-  cairo_show_text(c, stepText.c_str());
+void Handout::addPage(const HandoutPage& page, const Image& picture) {
+  cairo_t* c = document_->context.get();
+  const std::string stepText =
+      "Step " + std::to_string(page.number) + " of " + std::to_string(steps_);
+  const Layout step = MakeLayout(c, stepText, kStepSize, false, 0);
+  const double stepWidth = Width(step.get());
+  Grey(c, 0);
+  const Layout heading =
+      MakeLayout(c, page.heading, kHeadingSize, true, L::kPictureWidth - stepWidth - 12);
+  pango_layout_set_ellipsize(heading.get(), PANGO_ELLIPSIZE_END);
+  Show(c, heading.get(), L::kMargin, 34);
+  Grey(c, 0.3);
+  Show(c, step.get(), L::kPageWidth - L::kMargin - stepWidth, 40);
+  if (!page.subheading.empty()) {
+    const Layout sub = MakeLayout(c, page.subheading, kStepSize, false, L::kPictureWidth);
+    pango_layout_set_ellipsize(sub.get(), PANGO_ELLIPSIZE_END);
+    Show(c, sub.get(), L::kMargin, 64);
+  }
 
-  const cairo::Surface source = cairo::FromImage(picture);
-  cairo_save(c);
-  cairo_translate(c, HandoutLayout::kPictureX, HandoutLayout::kPictureY);
-  cairo_scale(c, HandoutLayout::kPictureWidth / picture.width,
-              HandoutLayout::kPictureHeight / picture.height);
-  cairo_set_source_surface(c, source.get(), 0, 0);
   // Square dots, as the monitor shows them, at any zoom.
-  cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
-  cairo_paint(c);
-  cairo_restore(c);
+  Picture(c, picture, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight,
+          CAIRO_FILTER_NEAREST);
+  Texts(c, page.texts);
 
-  cairo_set_source_rgb(c, 0.6, 0.6, 0.6);
-  cairo_set_line_width(c, 0.5);
-  cairo_rectangle(c, HandoutLayout::kPictureX, HandoutLayout::kPictureY,
-                  HandoutLayout::kPictureWidth, HandoutLayout::kPictureHeight);
-  cairo_stroke(c);
+  Grey(c, 0.45);
+  const Layout footer = MakeLayout(c, footer_, kFooterSize, false, 0);
+  Show(c, footer.get(), L::kMargin, L::kFooterY);
 
-  Font(c, CAIRO_FONT_WEIGHT_NORMAL, kFooterSize);
-  cairo_set_source_rgb(c, 0.45, 0.45, 0.45);
-  const double footerY = HandoutLayout::kPictureY + HandoutLayout::kPictureHeight + 30;
-  cairo_move_to(c, kMargin, footerY);
-  cairo_show_text(c, footer_.c_str());
-
-  // The reader's outline lists the steps by number and name.
-  const std::string outline = std::to_string(number) + "  " + nameText;
-  const std::string target = "page=" + std::to_string(++pages_);
-  cairo_pdf_surface_add_outline(document_->surface.get(), CAIRO_PDF_OUTLINE_ROOT, outline.c_str(),
-                                target.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+  ++pages_;
+  if (page.slide != lastSlide_) {
+    const std::string target = "page=" + std::to_string(pages_) + " pos=[0 0]";
+    cairo_pdf_surface_add_outline(document_->surface.get(), CAIRO_PDF_OUTLINE_ROOT,
+                                  page.slide.c_str(), target.c_str(),
+                                  static_cast<cairo_pdf_outline_flags_t>(0));
+    lastSlide_ = page.slide;
+  }
   cairo_show_page(c);
 }
 

@@ -1,26 +1,43 @@
-// The handout: a PDF with one page per step, the screen at its 16:10 proportions
-// under the step's number and the slide's name.
+// The handout: a title page with the contact sheet, then a page for every step that
+// shows something: the screen under the slide's heading and the step's number, and
+// the screen's texts under it as real text, Japanese and English side by side, in a
+// Japanese font. One bookmark per slide.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/composite.h"
 
 namespace qz::platform {
 
-// A4 landscape, in points; the picture 720 x 450 pt, centred across.
+// A4 portrait, in points; the picture at the screen's 16:10 across the page.
 struct HandoutLayout {
-  static constexpr double kPageWidth = 841.89;
-  static constexpr double kPageHeight = 595.28;
-  static constexpr double kPictureWidth = 720;
-  static constexpr double kPictureHeight = 450;
-  static constexpr double kPictureX = (kPageWidth - kPictureWidth) / 2;
-  static constexpr double kPictureY = 78;
+  static constexpr double kPageWidth = 595.28;
+  static constexpr double kPageHeight = 841.89;
+  static constexpr double kMargin = 40;
+  static constexpr double kPictureWidth = kPageWidth - 2 * kMargin;
+  static constexpr double kPictureHeight = kPictureWidth / 1.6;
+  static constexpr double kPictureX = kMargin;
+  static constexpr double kPictureY = 92;
+  static constexpr double kTextsY = kPictureY + kPictureHeight + 20;
+  static constexpr double kFooterY = kPageHeight - 24;
 };
 
-// Filled a page at a time.
+struct HandoutText {
+  std::string ja, en;  // en "" when there is none
+};
+
+struct HandoutPage {
+  int number = 0;          // the step
+  std::string heading;     // the slide's own heading, or its name when it has none
+  std::string subheading;  // in English
+  std::string slide;       // the bookmark: consecutive pages of one slide share one
+  std::vector<HandoutText> texts;
+};
+
 class Handout {
  public:
   // `title` (UTF-8) goes into the document's properties; `footer` on every page.
@@ -29,7 +46,11 @@ class Handout {
   Handout(const Handout&) = delete;
   Handout& operator=(const Handout&) = delete;
 
-  void addPage(int number, std::string_view name, const Image& picture);
+  // The cover: the presentation's name, lines under it, the contact sheet.
+  void addTitlePage(std::string_view name, const std::vector<std::string>& lines,
+                    const Image& sheet);
+  void addPage(const HandoutPage& page, const Image& picture);
+  int pages() const { return pages_; }
   // The document's bytes. Throws std::runtime_error when cairo failed.
   std::string finish();
 
@@ -37,6 +58,7 @@ class Handout {
   struct Document;
   int steps_;
   int pages_ = 0;
+  std::string lastSlide_;
   std::string footer_;
   std::unique_ptr<Document> document_;
 };

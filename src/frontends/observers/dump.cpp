@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "frontends/common/screen_texts.h"
 #include "platform/machine/composite.h"
 #include "frontends/observers/file_output.h"
 #include "platform/machine/machine.h"
@@ -11,25 +12,10 @@
 namespace qz::platform {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 // Hex digits are upper case, as the machine's own listings print them.
 void AppendHex(std::string& out, unsigned value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A row for reading: each character once, from the cell where it begins.
@@ -37,16 +23,7 @@ std::string RowText(const TextPlane& text, int row) {
   std::string out;
   for (int column = 1; column <= kTextColumns; ++column) {
     const std::uint16_t code = text.code(row, column);
-    if (code & kRightHalfFlag) continue;
-    if (code > 0xFF) {
-      out += JisToUtf8(code);
-    } else if (code >= 0x20 && code <= 0x7E) {
-      out += static_cast<char>(code);
-    } else if (code >= 0xA1 && code <= 0xDF) {
-      AppendUtf8(out, U'\uFF61' + (code - 0xA1));  // half-width katakana
-    } else {
-      out += kReplacement;
-    }
+    if ((code & kRightHalfFlag) == 0) out += CellText(code);
   }
   return out;
 }

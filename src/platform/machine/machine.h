@@ -4,6 +4,7 @@
 #include "platform/machine/beeper.h"
 #include "platform/machine/char_generator.h"
 #include "platform/machine/display_ports.h"
+#include "platform/machine/drawn_texts.h"
 #include "platform/machine/graphics_plane.h"
 #include "platform/machine/key_buffer.h"
 #include "platform/machine/mouse_driver.h"
@@ -28,6 +29,7 @@ struct Machine {
     keys = KeyBuffer{};
     mouse = MouseDriver(mouse.installed());
     beeper = Beeper{};
+    drawnTexts = DrawnTexts{};
   }
 
   GraphicsPlane graphics;
@@ -38,6 +40,7 @@ struct Machine {
   KeyBuffer keys;
   MouseDriver mouse;
   Beeper beeper;
+  DrawnTexts drawnTexts;
 };
 
 }  // namespace qz::platform

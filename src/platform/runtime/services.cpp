@@ -38,6 +38,7 @@ void ScreenSetup() {
 
 void ClearScreen() {
   M().graphics.clear();
+  M().drawnTexts.clear();
   M().text.clear();
 }
 
@@ -87,6 +88,7 @@ void RestoreDefaultPalette() { M().palette.restoreDefault(); }
 void Line(int x1, int y1, int x2, int y2, int colour, LineKind kind) {
   Check(colour >= 0 && colour <= 15, "LINE");
   M().graphics.line(x1, y1, x2, y2, colour, kind);
+  M().drawnTexts.drawn(x1, y1, x2, y2, colour, kind);
 }
 
 std::string PollKey() { return Rt().pollKey(); }
@@ -151,9 +153,20 @@ void SoftwareInterrupt(int& number, const RegisterBlock& in, RegisterBlock& out)
   out = regs;
 }
 
-void PortOut(int port, int value) { M().ports.out(port, value & 0xFF); }
+void PortOut(int port, int value) {
+  auto& m = M();
+  m.ports.out(port, value & 0xFF);
+  if (port == platform::port::kMode) m.drawnTexts.dotAccess(m.ports.dotAccess());
+  if (port == platform::port::kCodeLow || port == platform::port::kCodeHigh)
+    m.drawnTexts.codeSelected();
+}
 
-int PortIn(int port) { return M().ports.in(port); }
+int PortIn(int port) {
+  auto& m = M();
+  if (port == platform::port::kPattern && m.ports.dotAccess())
+    m.drawnTexts.patternRead(m.ports.selectedCode());
+  return m.ports.in(port);
+}
 
 void SelectSegment(int segment) { Rt().selectSegment(segment); }
 

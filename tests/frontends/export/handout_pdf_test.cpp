@@ -50,46 +50,93 @@ Box Where(const Image& page, Rgb colour) {
   return box;
 }
 
-TEST(Handout, APagePerStepWithTheScreenAt16To10UnderItsNumberAndName) {
+std::string PageText(const fs::path& pdf, int page) {
+  const auto text = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                              " '" + pdf.string() + "' -",
+                          pdf.parent_path());
+  EXPECT_EQ(text.status, 0) << text.err;
+  return text.out;
+}
+
+TEST(Handout, ATitlePageThenTheScreensWithTheirTextsAsTextAndABookmarkPerSlide) {
   if (!test::HaveTool("pdftoppm") || !test::HaveTool("pdftotext"))
     GTEST_SKIP() << "poppler-utils is not installed";
   const fs::path dir = Scratch();
   const std::vector<Rgb> colours = {{255, 0, 0}, {0, 170, 0}, {0, 0, 255}};
-  const std::vector<std::string> names = {"Title", "Between slides", "Quit question"};
-  Handout handout(3, "QZ handout", "footer line");
-  for (int i = 0; i < 3; ++i) handout.addPage(i + 1, names[i], Solid(colours[i]));
-  WriteFileReplacing(dir / "h.pdf", handout.finish());
+  std::vector<HandoutPage> pages = {
+      {3,
+       "＜現状の問題点＞",
+       "<Current Problems>",
+       "Current problems",
+       {{"＜現状の問題点＞", "<Current Problems>"}}},
+      {4,
+       "＜現状の問題点＞",
+       "<Current Problems>",
+       "Current problems",
+       {{"＜現状の問題点＞", "<Current Problems>"}, {"・能率の低下", "• Declining efficiency"}}},
+      {7, "＜改善案＞", "<Improvement Plan>", "Improvement plan", {{"＜改善案＞", ""}}},
+  };
+  Handout handout(9, "QZ handout", "footer line");
+  handout.addTitlePage("QZ観光案内システム", {"exported on a day"}, Solid({255, 255, 0}));
+  for (int i = 0; i < 3; ++i) handout.addPage(pages[i], Solid(colours[i]));
+  EXPECT_EQ(handout.pages(), 4);
+  const fs::path pdf = dir / "h.pdf";
+  WriteFileReplacing(pdf, handout.finish());
 
   // 72 dpi: a pixel a point.
-  const auto render = Shell(
-      "pdftoppm -r 72 -png '" + (dir / "h.pdf").string() + "' '" + (dir / "page").string() + "'",
-      dir);
+  const auto render =
+      Shell("pdftoppm -r 72 -png '" + pdf.string() + "' '" + (dir / "page").string() + "'", dir);
   ASSERT_EQ(render.status, 0) << render.err;
+  ASSERT_FALSE(fs::exists(dir / "page-5.png"));
+  EXPECT_NE(PageText(pdf, 1).find("QZ観光案内システム"), std::string::npos);
+  EXPECT_NE(PageText(pdf, 1).find("exported on a day"), std::string::npos);
+  EXPECT_NE(Where(ReadPicture(dir / "page-1.png"), {255, 255, 0}).right, -1) << "the sheet";
   for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE("page " + std::to_string(i + 1));
-    const auto file = dir / ("page-" + std::to_string(i + 1) + ".png");
-    ASSERT_TRUE(fs::exists(file));
-    const Image page = ReadPicture(file);
-    EXPECT_NEAR(page.width, 842, 1);  // A4 across
-    EXPECT_NEAR(page.height, 595, 1);
+    SCOPED_TRACE("page " + std::to_string(i + 2));
+    const Image page = ReadPicture(dir / ("page-" + std::to_string(i + 2) + ".png"));
+    EXPECT_NEAR(page.width, 595, 1);  // A4 portrait
+    EXPECT_NEAR(page.height, 842, 1);
     const Box box = Where(page, colours[i]);
     EXPECT_NEAR(box.width(), HandoutLayout::kPictureWidth, 2);
     EXPECT_NEAR(box.height(), HandoutLayout::kPictureHeight, 2);
-    EXPECT_NEAR(static_cast<double>(box.width()) / box.height(), 1.6, 0.01);
     EXPECT_NEAR(box.left, HandoutLayout::kPictureX, 2);
     EXPECT_NEAR(box.top, HandoutLayout::kPictureY, 2);
-    // Nobody else's colour on this page.
-    EXPECT_EQ(Where(page, colours[(i + 1) % 3]).right, -1);
+    EXPECT_EQ(Where(page, colours[(i + 1) % 3]).right, -1) << "nobody else's colour";
 
-    const auto text = Shell("pdftotext -f " + std::to_string(i + 1) + " -l " +
-                                std::to_string(i + 1) + " '" + (dir / "h.pdf").string() + "' -",
-                            dir);
-    ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find(names[i]), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Step " + std::to_string(i + 1) + " of 3"), std::string::npos)
-        << text.out;
+    const std::string text = PageText(pdf, i + 2);
+    EXPECT_NE(text.find("Step " + std::to_string(pages[i].number) + " of 9"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(pages[i].heading), std::string::npos) << text;
+    for (const HandoutText& t : pages[i].texts) {
+      EXPECT_NE(text.find(t.ja), std::string::npos) << t.ja << " in\n" << text;
+      EXPECT_NE(text.find(t.en), std::string::npos) << t.en << " in\n" << text;
+    }
   }
-  EXPECT_FALSE(fs::exists(dir / "page-4.png"));
+
+  if (!test::HaveTool("mutool")) GTEST_SKIP() << "mupdf-tools is not installed";
+  const auto outline = Shell("mutool show '" + pdf.string() + "' outline", dir);
+  ASSERT_EQ(outline.status, 0) << outline.err;
+  EXPECT_NE(outline.out.find("\"Current problems\"\t#page=2"), std::string::npos) << outline.out;
+  EXPECT_NE(outline.out.find("\"Improvement plan\"\t#page=4"), std::string::npos) << outline.out;
+  EXPECT_EQ(outline.out.find("#page=3"), std::string::npos) << outline.out;
+  fs::remove_all(dir);
+}
+
+TEST(Handout, ManyTextsGetSmallerToStayOnTheirPage) {
+  if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = Scratch();
+  HandoutPage page{23, "QZ観光案内システム", "", "Guidance menu", {}};
+  for (int i = 1; i <= 40; ++i)
+    page.texts.push_back({std::to_string(i) + "番目の案内", "guide number " + std::to_string(i)});
+  Handout handout(29, "", "");
+  handout.addPage(page, Solid({0, 0, 0}));
+  handout.addPage({24, "next", "", "Guidance menu", {{"次", "next"}}}, Solid({0, 0, 0}));
+  const fs::path pdf = dir / "many.pdf";
+  WriteFileReplacing(pdf, handout.finish());
+  const std::string first = PageText(pdf, 1);
+  for (const char* text : {"1番目の案内", "40番目の案内", "guide number 40"})
+    EXPECT_NE(first.find(text), std::string::npos) << text;
+  EXPECT_EQ(PageText(pdf, 2).find("番目"), std::string::npos);
   fs::remove_all(dir);
 }
 
@@ -103,10 +150,10 @@ TEST(Handout, KeepsTheScreensDotsSquareAndSharp) {
     for (int x = (y % 2); x < kScreenWidth; x += 2)
       checkers.pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = {255, 255, 255};
   Handout handout(1, "", "");
-  handout.addPage(1, "Checkers", checkers);
+  handout.addPage({1, "Checkers", "", "Checkers", {}}, checkers);
   WriteFileReplacing(dir / "c.pdf", handout.finish());
-  // 288 dpi: each dot 4.5 pixels wide.
-  const auto render = Shell("pdftoppm -r 288 -png -x 400 -y 400 -W 400 -H 400 '" +
+  // 720 dpi: each dot 8 pixels wide.
+  const auto render = Shell("pdftoppm -r 720 -png -x 500 -y 1000 -W 400 -H 400 '" +
                                 (dir / "c.pdf").string() + "' '" + (dir / "c").string() + "'",
                             dir);
   ASSERT_EQ(render.status, 0) << render.err;

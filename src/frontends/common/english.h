@@ -1,0 +1,46 @@
+// The English of the presentation, from the project's tables (assets/texts-en.tsv and
+// assets/steps-en.tsv, built into the program): every text the screen shows, and a
+// summary of every step of a pass.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::platform {
+
+struct TextLine {
+  int step = 0;  // of a pass, where the text first appears
+  std::string ja, en;
+};
+
+struct StepLine {
+  int step = 0;
+  std::string slide, summary;
+};
+
+class EnglishTables {
+ public:
+  // The tables as the files hold them: comment lines begin with '#', fields are one
+  // TAB apart. Malformed lines are left out.
+  EnglishTables(std::string_view texts, std::string_view steps);
+  // The tables built into the program.
+  static const EnglishTables& BuiltIn();
+
+  // The English of `ja` shown at step `step` of a pass: the table's line for it at the
+  // latest step not after `step`, or at any step. The run's date label (YY/MM/DD) and
+  // the prompt's clock stand in the table as {date} and {clock}, and are put back.
+  std::optional<std::string> english(int step, std::string_view ja) const;
+  const StepLine* step(int step) const;
+
+  const std::vector<TextLine>& texts() const { return texts_; }
+  const std::vector<StepLine>& steps() const { return steps_; }
+
+ private:
+  const TextLine* find(int step, std::string_view ja) const;
+  std::vector<TextLine> texts_;
+  std::vector<StepLine> steps_;
+};
+
+}  // namespace qz::platform

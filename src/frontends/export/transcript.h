@@ -1,0 +1,24 @@
+// transcript.md: every step's texts in reading order, Japanese and English side by
+// side, for those who need the presentation read aloud, translated or quoted.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/common/text_capture.h"
+
+namespace qz::platform {
+
+// The slide a step belongs to, in English: the steps table's name for its place in
+// the pass, or `fallback`.
+std::string SlideOfStep(const CapturedStep& step, const EnglishTables& tables,
+                        const std::string& fallback);
+
+// `names` holds each step's slide name (as SlideOfStep gives it); `heading` the lines
+// under the title.
+std::string TranscriptMarkdown(const std::vector<CapturedStep>& steps,
+                               const std::vector<std::string>& names, std::string_view heading,
+                               const EnglishTables& tables = EnglishTables::BuiltIn());
+
+}  // namespace qz::platform
