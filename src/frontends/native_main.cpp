@@ -21,6 +21,7 @@
 #include "frontends/sources/navigation.h"
 #include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/option_sources.h"
+#include "frontends/video/video.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
@@ -109,6 +110,13 @@ int Run(const HostOptions& options) {
   InstallSignalHandlers();
 
   Machine machine(order, !options.noMouse);
+
+  if (options.video) {
+    VideoRequest request{*options.video, options.scale, options.aspect,
+                         options.autoplay.value_or(5), options.passes, order,
+                         !options.noMouse};
+    return RunVideo(request, settings, qz::driver::Start);
+  }
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {

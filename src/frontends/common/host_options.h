@@ -44,6 +44,7 @@ struct HostOptions {
   bool clicker = false;                        // --clicker: accepted, no effect
   bool locked = false;                         // --locked: the program's keys only
   std::optional<std::filesystem::path> exportDir;  // --export=DIR
+  std::optional<std::filesystem::path> video;      // --video=FILE
   bool presenter = false;                          // --presenter: the presenter's view too
   std::optional<std::filesystem::path> notes;      // --notes=FILE
   std::optional<double> duration;                  // --duration=MIN, in seconds

@@ -7,7 +7,7 @@ log=$(mktemp)
 status=$?
 cat "$log" >&2
 if grep -q "Asyncify onlylist contained a non-" "$log"; then
-  echo "error: src/platform/web/asyncify_functions.txt names functions the program does not" \
+  echo "error: src/frontends/web/asyncify_functions.txt names functions the program does not" \
     "have: make it again with tools/web_asyncify_list.sh" >&2
   status=1
   # The output is not the page the list asked for: no later build may take it as done.
