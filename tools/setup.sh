@@ -14,7 +14,7 @@ packages=(
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
-  packages+=(poppler-utils mupdf-tools groff-base)
+  packages+=(poppler-utils mupdf-tools groff-base ffmpeg)  # ffmpeg decodes the video in its test
   packages+=(libavformat-dev)  # the subtitles read back as a player reads them
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons
   packages+=(mupdf)  # the document viewer beside which tools/measure_rest.py measures
