@@ -50,7 +50,7 @@ async function run(query, drive, hide = []) {
   await server.close();
 }
 
-const step = (page, n) => page.waitForFunction((k) => window.qzpresent.shownStep >= k, n, { timeout: 120000 });
+const step = (page, n) => page.waitForFunction((k) => window.qzpresent && window.qzpresent.shownStep >= k, n, { timeout: 120000 });
 try {
   await run('?W=0', async (page) => {
     for (let n = 1; ; ++n) {

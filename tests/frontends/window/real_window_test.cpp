@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "frontends/common/picture_layout.h"
+#include "frontends/window/window_test_support.h"
 #include "support/child_process.h"
 #include "support/run_program.h"
 
@@ -47,28 +48,17 @@ const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00"
 
 // ---- Processes ----------------------------------------------------------------------
 
-std::optional<fs::path> OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0)
-      return fs::path(dir) / name;
-  return std::nullopt;
-}
-
-using Env = std::map<std::string, std::string>;
-
-Env ProcessEnv() {
-  Env env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    if (const auto eq = entry.find('='); eq != std::string::npos)
-      env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  return env;
-}
-
-
+// Shared with the presenter's window tests.
+using window::CompareWithDump;
+using window::Env;
+using window::HaveTools;
+using window::Mismatch;
+using window::OnPath;
+using window::ParsePpm;
+using window::Picture;
+using window::ProcessEnv;
+using window::ReadImage;
+using window::SavePpm;
 
 // Runs a tool to its end and returns its standard output.
 std::string Output(const std::vector<std::string>& args, const Env& env, int* status = nullptr) {
@@ -83,99 +73,7 @@ std::string Output(const std::vector<std::string>& args, const Env& env, int* st
   return text;
 }
 
-// ---- Pictures -----------------------------------------------------------------------
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  std::array<std::uint8_t, 3> at(int x, int y) const {
-    const auto i = static_cast<std::size_t>(3 * (y * w + x));
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-// Binary PPM (P6, maxval 255), comments allowed.
-std::optional<Picture> ParsePpm(const std::string& data) {
-  std::size_t pos = 0;
-  const auto token = [&]() -> std::string {
-    for (;;) {
-      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-      if (pos < data.size() && data[pos] == '#') {
-        while (pos < data.size() && data[pos] != '\n') ++pos;
-        continue;
-      }
-      break;
-    }
-    const std::size_t start = pos;
-    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-    return data.substr(start, pos - start);
-  };
-  if (token() != "P6") return std::nullopt;
-  Picture p;
-  p.w = std::stoi(token());
-  p.h = std::stoi(token());
-  if (token() != "255") return std::nullopt;
-  ++pos;
-  const auto size = static_cast<std::size_t>(3 * p.w * p.h);
-  if (data.size() - pos < size) return std::nullopt;
-  p.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
-               data.begin() + static_cast<std::ptrdiff_t>(pos + size));
-  return p;
-}
-
-std::optional<Picture> ReadImage(const fs::path& path) {
-  return ParsePpm(
-      Output({OnPath("convert")->string(), path.string(), "-depth", "8", "ppm:-"}, ProcessEnv()));
-}
-
-struct Mismatch {
-  int count = 0;
-  std::string first;
-};
-
-// The window's picture against a dump: every window pixel over the picture equals the
-// dump's pixel under it (so the scaling is whole and sharp), and the borders are black.
-// Left out: the clock (real time in the window, emulated in the dump) and the pointer,
-// which dumps do not show.
-Mismatch CompareWithDump(const Picture& window, const Picture& dump, const nlohmann::json& step) {
-  const Rect picture = LayoutPicture({window.w, window.h}, Aspect::Wide, false).picture;
-  const bool pointer = step["pointer"]["visible"];
-  const int px = step["pointer"]["x"], py = step["pointer"]["y"];
-  Mismatch m;
-  const auto note = [&m](int x, int y, const std::string& what) {
-    if (m.count++ == 0)
-      m.first = "window pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + what;
-  };
-  for (int y = 0; y < window.h; ++y)
-    for (int x = 0; x < window.w; ++x) {
-      const auto got = window.at(x, y);
-      if (!picture.contains(x + 0.5, y + 0.5)) {
-        if (got != std::array<std::uint8_t, 3>{0, 0, 0}) note(x, y, "border not black");
-        continue;
-      }
-      const auto g = ToGraphics(picture, x + 0.5, y + 0.5);
-      if (g.y >= 384 && g.x >= 600) continue;
-      if (pointer && g.x >= px && g.x < px + 11 && g.y >= py && g.y < py + 17) continue;
-      if (got != dump.at(g.x, g.y))
-        note(x, y, "graphics " + std::to_string(g.x) + "," + std::to_string(g.y) + " differs");
-    }
-  return m;
-}
-
-void SavePpm(const fs::path& path, const Picture& p) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << p.w << ' ' << p.h << "\n255\n";
-  out.write(reinterpret_cast<const char*>(p.rgb.data()),
-            static_cast<std::streamsize>(p.rgb.size()));
-}
-
 // ---- The X server and the window ----------------------------------------------------
-
-bool HaveTools() {
-  for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
-    if (!OnPath(tool)) return false;
-  return true;
-}
 
 class XServer {
  public:
