@@ -182,6 +182,18 @@ bool Presenter::pointer(int x, int y) {
 }
 
 bool Presenter::button(int x, int y, bool down) {
+  // The release of a press the host took is the host's too, and so is the pointer's
+  // move with it: the overview may have closed in between.
+  if (!down && heldByHost_) {
+    heldByHost_ = false;
+    return true;
+  }
+  const bool taken = takeButton(x, y, down);
+  if (down) heldByHost_ = taken;
+  return taken;
+}
+
+bool Presenter::takeButton(int x, int y, bool down) {
   if (state_.mode == PresenterMode::Blank && down && !state_.locked) {
     // As a key does, a click ends the blank; it is the program's click besides.
     state_.mode = PresenterMode::Show;

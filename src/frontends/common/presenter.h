@@ -74,6 +74,8 @@ class Presenter {
   bool paused() const { return paused_; }
 
  private:
+  bool takeButton(int x, int y, bool down);
+  bool heldByHost_ = false;
   HostRequest carryOut(const PresenterOutcome& outcome, double now);
   void openOverview();
   int currentPassStep() const;
