@@ -37,6 +37,7 @@ set(QZ_MAN_GZ "${QZ_PACKAGE_OUT}/qzpresent.1.gz")
 set(QZ_CHANGELOG_GZ "${QZ_PACKAGE_OUT}/changelog.gz")
 add_custom_command(
   OUTPUT "${QZ_MAN_GZ}" "${QZ_CHANGELOG_GZ}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${QZ_PACKAGE_OUT}"
   COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\" && \"$0\" -9nc \"$3\" > \"$4\"" "${QZ_GZIP}"
           "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_MAN_GZ}"
           "${QZ_DATA_SOURCE}/changelog" "${QZ_CHANGELOG_GZ}"
