@@ -256,6 +256,15 @@ const FailureCase kCases[] = {
      .shown = "x日本/MNT.DAT"},
 };
 
+// The run each table case makes: one headless pass with dumps and sound, and the
+// case's own arguments.
+test::Child StartPass(const RunSetup& run) {
+  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
+                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  return test::Child(args, run.env, run.dir);
+}
+
 class FailurePath : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
@@ -263,10 +272,7 @@ TEST_P(FailurePath, EndsWithItsMessageAndStatusAndCompleteOutputs) {
   if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   RunSetup run{FreshFolder()};
   c.prepare(run);
-  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
-                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
-  args.insert(args.end(), run.args.begin(), run.args.end());
-  test::Child child(args, run.env, run.dir);
+  test::Child child = StartPass(run);
   const auto status = child.wait(kRunLimit);
   ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
   EXPECT_EQ(*status, c.status) << child.err();
@@ -366,10 +372,7 @@ TEST_P(Refused, EndsWithStatusTwoAndItsMessageBeforeWritingAnything) {
   if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   RunSetup run{FreshFolder()};
   c.prepare(run);
-  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
-                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
-  args.insert(args.end(), run.args.begin(), run.args.end());
-  test::Child child(args, run.env, run.dir);
+  test::Child child = StartPass(run);
   const auto status = child.wait(kRunLimit);
   ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
   EXPECT_EQ(*status, 2);
@@ -502,10 +505,7 @@ TEST_P(Output, IsWrittenIntoOrFailsWithOneMessageAndTheOthersFinished) {
   if (c.root && ::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   RunSetup run{FreshFolder()};
   c.prepare(run);
-  std::vector<std::string> args = {QZ_EXE,       "--headless",  "--autoplay=0",
-                                   "--passes=1", "--dump=dump", "--wav=out.wav"};
-  args.insert(args.end(), run.args.begin(), run.args.end());
-  test::Child child(args, run.env, run.dir);
+  test::Child child = StartPass(run);
   const auto status = child.wait(kRunLimit);
   ASSERT_TRUE(status) << "still running after " << kRunLimit.count() << " s";
   EXPECT_EQ(*status, c.status) << child.err();

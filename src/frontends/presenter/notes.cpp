@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "frontends/common/text_lines.h"
+
 namespace qz::platform {
 namespace {
 
@@ -62,10 +64,7 @@ Notes ParseNotes(std::string_view text, int lastStep) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const auto newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = TakeLine(text);
     if (line.starts_with("## ")) {
       const std::string_view number = Trimmed(line.substr(3));
       int step = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frontends/common/decimal_text.h"
+#include "frontends/common/text_lines.h"
 #include "platform/machine/graphics_plane.h"
 #include "platform/runtime/printable.h"
 
@@ -144,10 +145,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const auto newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = TakeLine(text);
     if (const auto hash = line.find('#'); hash != std::string_view::npos) {
       line = line.substr(0, hash);
     }
