@@ -1,5 +1,5 @@
-// Two hundred headless passes in one run: the same screens in the last pass as in the
-// first, memory that does not grow with the passes, no file descriptors piling up.
+// Many headless passes in one run: the same screens in the last pass as in the first,
+// memory that does not grow with the passes, no file descriptors piling up.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +242,44 @@ TEST(Soak, TwoHundredPassesRepeatTheFirstInConstantMemoryAndFiles) {
   }
   fs::remove_all(one);
   fs::remove_all(many);
+}
+
+// An exhibition runs the show for weeks: nothing may be kept per pass. Without dumps
+// a pass takes about a millisecond, so a hundred thousand show a leak of a few bytes a
+// pass as a megabyte.
+TEST(Soak, AHundredThousandPassesKeepTheFirstPassPeak) {
+  if (kSanitized) GTEST_SKIP() << "memory is not the program's own under AddressSanitizer";
+  constexpr int kManyPasses = 100'000;
+  const auto passes = [](int n) {
+    return std::vector<std::string>{QZ_EXE, "--headless", "--mute", "--autoplay=0",
+                                    "--passes=" + std::to_string(n)};
+  };
+  const fs::path dir = FreshFolder("flat");
+  test::Child one(passes(1), test::ProgramEnvironment(), dir);
+  ASSERT_EQ(one.wait(60s), 0) << one.err();
+
+  test::Child many(passes(kManyPasses), test::ProgramEnvironment(), dir);
+  // The program's own memory, sampled as it runs: the peak counts mapped libraries
+  // too, which differ a little from run to run.
+  long firstAnon = -1, mostAnon = -1;
+  std::optional<int> status;
+  const auto start = std::chrono::steady_clock::now();
+  while (!(status = many.wait(200ms))) {
+    const long anon = StatusKiB(many.pid(), "RssAnon");
+    if (anon <= 0) continue;
+    if (firstAnon < 0) firstAnon = anon;
+    mostAnon = std::max(mostAnon, anon);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(*status, 0) << many.err();
+  std::printf(
+      "flat: %d passes in %.1f s; peak after 1 pass %ld KiB, after %d passes %ld KiB; "
+      "own memory first %ld KiB, most %ld KiB\n",
+      kManyPasses, seconds, one.peakKiB(), kManyPasses, many.peakKiB(), firstAnon, mostAnon);
+  EXPECT_LT(many.peakKiB() - one.peakKiB(), 1024);
+  EXPECT_LT(mostAnon - firstAnon, 1024);
+  fs::remove_all(dir);
 }
 
 }  // namespace
