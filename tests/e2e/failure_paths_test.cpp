@@ -697,6 +697,12 @@ class VirtualDisplay {
   }
   // Empty when no server could be started.
   const std::string& name() const { return name_; }
+  // Ends the server, as when the session it served ends.
+  bool kill() {
+    if (!server_) return false;
+    server_->signal(SIGKILL);
+    return server_->wait(kPromptly).has_value();
+  }
 
  private:
   fs::path dir_;
@@ -704,17 +710,16 @@ class VirtualDisplay {
   std::string name_;
 };
 
-// Closes the top-level windows of process `pid` as a window manager does when the
-// user clicks the close button. False when it has no window.
-bool CloseWindowsOf(const std::string& display, pid_t pid) {
+// Acts on each top-level window of process `pid` as another X client. False when it
+// has none.
+bool ForWindowsOf(const std::string& display, pid_t pid,
+                  const std::function<void(Display*, ::Window)>& act) {
   Display* x = XOpenDisplay(display.c_str());
   if (x == nullptr) return false;
   const Atom wmPid = XInternAtom(x, "_NET_WM_PID", False);
-  const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
-  const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
-  Window root = 0, parent = 0, *children = nullptr;
+  ::Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  bool closed = false;
+  bool found = false;
   if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
     for (unsigned i = 0; i < count; ++i) {
       Atom type = 0;
@@ -725,15 +730,8 @@ bool CloseWindowsOf(const std::string& display, pid_t pid) {
                              &items, &after, &data) == Success &&
           data != nullptr && items == 1 &&
           static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = children[i];
-        e.xclient.message_type = protocols;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, children[i], False, NoEventMask, &e);
-        closed = true;
+        act(x, children[i]);
+        found = true;
       }
       if (data != nullptr) XFree(data);
     }
@@ -741,7 +739,21 @@ bool CloseWindowsOf(const std::string& display, pid_t pid) {
   }
   XSync(x, False);
   XCloseDisplay(x);
-  return closed;
+  return found;
+}
+
+// Closes the windows as a window manager does when the user clicks the close button.
+bool CloseWindowsOf(const std::string& display, pid_t pid) {
+  return ForWindowsOf(display, pid, [](Display* x, ::Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, w, False, NoEventMask, &e);
+  });
 }
 
 class Window : public ::testing::Test {
@@ -882,6 +894,60 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowSignalled,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
                                            SignalCase{SIGHUP, 129}),
                          SignalName);
+
+// The display going away under the window: the X server killed, the window's
+// connection cut as a kill-the-client tool does, or the window destroyed by another
+// client. Each ends the run as a failure, said once, with the outputs finished.
+struct DisplayLossCase {
+  const char* name;
+  std::function<bool(VirtualDisplay&, pid_t)> lose;  // false when it could not act
+};
+
+const DisplayLossCase kDisplayLossCases[] = {
+    {"ServerKilled", [](VirtualDisplay& d, pid_t) { return d.kill(); }},
+    {"ConnectionCut",
+     [](VirtualDisplay& d, pid_t pid) {
+       return ForWindowsOf(d.name(), pid, [](Display* x, ::Window w) { XKillClient(x, w); });
+     }},
+    {"WindowDestroyed",
+     [](VirtualDisplay& d, pid_t pid) {
+       return ForWindowsOf(d.name(), pid, [](Display* x, ::Window w) { XDestroyWindow(x, w); });
+     }},
+};
+
+void PrintTo(const DisplayLossCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayLost : public ::testing::TestWithParam<DisplayLossCase> {};
+
+TEST_P(DisplayLost, EndsTheRunAsAFailureWithCompleteOutputs) {
+  VirtualDisplay display;  // its own: some cases end it
+  if (display.name().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+  RunSetup run{FreshFolder()};
+  run.env["DISPLAY"] = display.name();
+  run.env["SDL_AUDIODRIVER"] = "dummy";
+  // The title's curtain wipe drawn slowly after the first prompt, so that the loss comes
+  // while the window is being drawn to, not only while it waits.
+  WriteFile(run.dir / "input.txt", "ready\nkey space\n");
+  test::Child child({QZ_EXE, "--dump=dump", "--wav=out.wav", "--script=input.txt", "/W3000"},
+                    run.env, run.dir);
+  ASSERT_TRUE(ReachedStep(child, run.dir, 1)) << child.err();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(GetParam().lose(display, child.pid()));
+  const auto status = child.wait(kPromptly);
+  ASSERT_TRUE(status) << "still running " << kPromptly.count() << " s after the display was lost";
+  EXPECT_EQ(*status, 1) << child.err();
+  EXPECT_FALSE(child.killed());
+  const std::string err = child.err();
+  EXPECT_NE(err.find("qzpresent: the display was lost"), std::string::npos) << err;
+  EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+  EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+  ExpectCompleteOutputs(run.dir);
+  EXPECT_GT(test::CheckWav(run.dir / "out.wav").samples, 0u);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, DisplayLost, ::testing::ValuesIn(kDisplayLossCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #endif  // QZ_HAVE_WINDOW
 

@@ -23,6 +23,7 @@
 #include "frontends/observers/png_writer.h"
 #include "platform/runtime/program_exit.h"
 #include "frontends/window/beeper_synth.h"
+#include "frontends/window/display_loss.h"
 #include "frontends/common/host_keys.h"
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/screen_watch.h"
@@ -227,6 +228,7 @@ void WindowHost::Impl::open() {
   if (sdlWindow == nullptr)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdlWindow, kScreenWidth / 2, kScreenHeight / 2);
+  WatchDisplay(sdlWindow);
 
   const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   if (chosen || MayHaveGraphicsHardware())
@@ -345,6 +347,8 @@ WindowHost::Impl::~Impl() {
     std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
                  static_cast<unsigned long long>(composes),
                  static_cast<unsigned long long>(presents), now(), rendererName.c_str());
+  // A lost display takes the window with it; SDL's teardown would only talk to it.
+  if (DisplayLost()) return;
   if (stage != nullptr) SDL_DestroyTexture(stage);
   if (frame != nullptr) SDL_DestroyTexture(frame);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -368,6 +372,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
       input = pumpEvents() || input;
       lastPump = now();
     }
+    if (DisplayLost()) throw ProgramExit{kStatusFailure};
     const double t = now();
     buttons.releaseDue(machine.mouse, t);
     followProgramPointer();

@@ -1,0 +1,69 @@
+#include "frontends/window/display_loss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <atomic>
+#include <cstdio>
+
+#if defined(QZ_HAVE_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace qz::platform {
+
+namespace {
+
+std::atomic<bool> lost{false};
+
+void NoteLoss() {
+  if (!lost.exchange(true)) std::fputs("qzpresent: the display was lost; the run ends\n", stderr);
+}
+
+#if defined(QZ_HAVE_X11)
+Display* watched = nullptr;
+::Window watchedWindow = 0;
+XErrorHandler previousErrorHandler = nullptr;
+
+// Xlib calls this when the connection breaks, then the exit handler below. Returning
+// from that one leaves the connection marked dead: every later call on it returns at
+// once, and the host's next look ends the run.
+int OnIoError(Display*) {
+  NoteLoss();
+  return 0;
+}
+
+void OnIoErrorExit(Display*, void*) { NoteLoss(); }
+
+// Xlib's default prints and exits on any protocol error. Requests on the window after
+// another client destroyed it fail with these; other errors stay SDL's business.
+int OnError(Display* display, XErrorEvent* error) {
+  if (display == watched && error->resourceid == watchedWindow &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    NoteLoss();
+    return 0;
+  }
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+#endif
+
+}  // namespace
+
+void WatchDisplay(SDL_Window* window) {
+#if defined(QZ_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watched = info.info.x11.display;
+  watchedWindow = info.info.x11.window;
+  XSetIOErrorHandler(OnIoError);
+  XSetIOErrorExitHandler(watched, OnIoErrorExit, nullptr);
+  previousErrorHandler = XSetErrorHandler(OnError);
+#else
+  (void)window;
+#endif
+}
+
+bool DisplayLost() { return lost.load(); }
+
+}  // namespace qz::platform
