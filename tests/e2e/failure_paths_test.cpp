@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -871,6 +872,51 @@ TEST_F(Window, ClosedDuringAnAnimationEndsTheRun) {
   ExpectCompleteOutputs(run.dir);
   fs::remove_all(run.dir);
 }
+
+// Screens that wait for one key before the run ends: the run-time error report (the
+// first key typed after it shows must end it) and the missing mouse driver's message
+// (on DOS it stays on the screen after the program ends).
+struct HeldScreenCase {
+  const char* name;
+  std::function<void(RunSetup&)> prepare;
+  std::vector<std::string> args;
+};
+
+const HeldScreenCase kHeldScreenCases[] = {
+    {"ErrorReport", Dat([](const fs::path& d) { return (d / "absent").string(); }), {}},
+    {"MissingMouseDriver", [](RunSetup&) {}, {"--no-mouse"}},
+};
+
+void PrintTo(const HeldScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldScreen : public Window, public ::testing::WithParamInterface<HeldScreenCase> {};
+
+TEST_P(HeldScreen, StaysUntilTheFirstKey) {
+  const HeldScreenCase& c = GetParam();
+  RunSetup run{FreshFolder()};
+  c.prepare(run);
+  auto child = start(run, c.args);
+  ::Window window = 0;
+  const auto end = std::chrono::steady_clock::now() + kPromptly;
+  while (window == 0 && child->running() && std::chrono::steady_clock::now() < end) {
+    ForWindowsOf(display_->name(), child->pid(), [&](Display*, ::Window w) { window = w; });
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(window, 0u) << child->err();
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(child->running()) << "the screen did not wait for a key: " << child->err();
+  const std::string focusAndType = "DISPLAY=" + display_->name() + " xdotool windowfocus --sync " +
+                                   std::to_string(window) + " key space";
+  ASSERT_EQ(std::system(focusAndType.c_str()), 0);
+  const auto status = child->wait(kPromptly);
+  ASSERT_TRUE(status) << "one key did not end it";
+  EXPECT_EQ(*status, 1) << child->err();
+  ExpectCompleteOutputs(run.dir);
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, HeldScreen, ::testing::ValuesIn(kHeldScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class WindowSignalled : public Window, public ::testing::WithParamInterface<SignalCase> {};
 
