@@ -71,10 +71,10 @@ std::vector<platform::Image> Frames(const fs::path& video, int first, int count,
         int sum[3] = {};
         for (int dy = 0; dy < 2; ++dy)
           for (int dx = 0; dx < 2; ++dx)
-            for (int c = 0; c < 3; ++c)
-              sum[c] += p[((2 * y + dy) * 1280 + 2 * x + dx) * 3 + c];
+            for (int c = 0; c < 3; ++c) sum[c] += p[((2 * y + dy) * 1280 + 2 * x + dx) * 3 + c];
         image.pixels[static_cast<std::size_t>(y * 640 + x)] = {
-            static_cast<std::uint8_t>((sum[0] + 2) / 4), static_cast<std::uint8_t>((sum[1] + 2) / 4),
+            static_cast<std::uint8_t>((sum[0] + 2) / 4),
+            static_cast<std::uint8_t>((sum[1] + 2) / 4),
             static_cast<std::uint8_t>((sum[2] + 2) / 4)};
       }
     }
@@ -112,12 +112,13 @@ int CurtainColumns(const platform::Image& picture) {
 
 // The video's run once more in this process, headless, for the moments the file does
 // not carry: when the title's curtain drew each of its columns, the picture at one
-// moment, and every note the beeper was given.
+// moment, and every note the beeper was given. (A script's snap would not do: it is
+// taken at the program's next yield after its moment, before what is drawn there.)
 class Timeline final : public platform::Observer {
  public:
   struct Stretch {
-    double from, until;  // on the run's timeline, which the video's first frame starts
-    int curtain;         // columns black
+    double from;  // on the run's timeline, which the video's first frame starts
+    int curtain;  // columns black from then on
   };
 
   explicit Timeline(double pictureAt = -1) : pictureAt_(pictureAt) {}
@@ -133,7 +134,7 @@ class Timeline final : public platform::Observer {
     top.height = kTopRows;
     top.pixels.resize(static_cast<std::size_t>(640 * kTopRows));
     const int curtain = CurtainColumns(top);
-    if (curtain > 0) wipe.push_back({from, until, curtain});
+    if (curtain > 0) wipe.push_back({from, curtain});
     // What is drawn at a moment shows from that moment on.
     if (from - 1e-9 <= pictureAt_ && pictureAt_ < until - 1e-9) picture = screen;
   }
@@ -211,7 +212,8 @@ std::vector<std::int16_t> SoundOnThePicturesTimeline(const fs::path& video) {
   // starts before loses its head.
   const auto shift = std::lround((start("a:0") - start("v:0")) * 44100);
   if (shift > 0) samples.insert(samples.begin(), static_cast<std::size_t>(shift), 0);
-  if (shift < 0) samples.erase(samples.begin(), samples.begin() + std::min<long>(-shift, std::ssize(samples)));
+  if (shift < 0)
+    samples.erase(samples.begin(), samples.begin() + std::min<long>(-shift, std::ssize(samples)));
   return samples;
 }
 
@@ -246,11 +248,14 @@ class Video : public ::testing::Test {
   }
   static fs::path file() { return video_->dir / "show.mp4"; }
   // The run in this process is the files' run: the same steps at the same moments.
-  static void ExpectHeadlessIsTheFilesRun() {
-    ASSERT_EQ(headless_->clocks.size(), reference_->steps.size());
-    for (std::size_t k = 0; k < headless_->clocks.size(); ++k)
-      ASSERT_NEAR(headless_->clocks[k], reference_->steps[k]["clock"].get<double>(), 1e-6)
-          << "step " << k + 1;
+  static ::testing::AssertionResult HeadlessIsTheFilesRun() {
+    if (headless_->clocks.size() != reference_->steps.size())
+      return ::testing::AssertionFailure() << headless_->clocks.size() << " steps";
+    for (std::size_t k = 0; k < headless_->clocks.size(); ++k) {
+      if (std::abs(headless_->clocks[k] - reference_->steps[k]["clock"].get<double>()) > 1e-6)
+        return ::testing::AssertionFailure() << "step " << k + 1 << " at " << headless_->clocks[k];
+    }
+    return ::testing::AssertionSuccess();
   }
   static test::ProgramRun* video_;
   static test::ProgramRun* webm_;
@@ -303,7 +308,7 @@ TEST_F(Video, EveryStepsPictureAtItsMoment) {
 // drawn by that frame's moment, none early or late, half of them half-way through its
 // time, and the picture there is the headless screen of that moment.
 TEST_F(Video, TheCurtainWipeFrameByFrameHalfDoneAtHalfItsTime) {
-  ExpectHeadlessIsTheFilesRun();
+  ASSERT_TRUE(HeadlessIsTheFilesRun());
   const auto& wipe = headless_->wipe;
   const auto closed = std::find_if(wipe.begin(), wipe.end(),
                                    [](const Timeline::Stretch& s) { return s.curtain == 640; });
@@ -321,11 +326,13 @@ TEST_F(Video, TheCurtainWipeFrameByFrameHalfDoneAtHalfItsTime) {
   const auto frames = Frames(file(), first, last - first + 1, Timeline::kTopRows);
   ASSERT_EQ(std::ssize(frames), last - first + 1);
   for (int n = first; n <= last; ++n)
-    EXPECT_EQ(CurtainColumns(frames[static_cast<std::size_t>(n - first)]), CurtainAt(wipe, n * kFrame))
+    EXPECT_EQ(CurtainColumns(frames[static_cast<std::size_t>(n - first)]),
+              CurtainAt(wipe, n * kFrame))
         << "frame " << n << " at " << n * kFrame << " s";
 
-  // The frame showing at the middle was composed at its own moment, up to a frame
-  // before.
+  // The frame showing at the middle was composed at its own moment, at most a frame
+  // before the middle: half done within a frame's worth of columns, and the headless
+  // screen of its moment.
   const int shownAtMiddle = static_cast<int>(std::floor(middle * 60 + 1e-6));
   const auto frame = Frames(file(), shownAtMiddle, 1);
   ASSERT_EQ(frame.size(), 1u);
@@ -345,7 +352,7 @@ TEST_F(Video, TheCurtainWipeFrameByFrameHalfDoneAtHalfItsTime) {
 // containers: 2038 Hz and then 1202 Hz, each for its note's length at the moment the
 // headless run played it, and silence wherever no note sounds.
 TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
-  ExpectHeadlessIsTheFilesRun();
+  ASSERT_TRUE(HeadlessIsTheFilesRun());
   const auto& notes = headless_->notes;
   std::vector<std::size_t> chimes;  // each pair's first note
   for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
@@ -365,8 +372,9 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
     ASSERT_GE(sound.size(), at(notes.back().start + notes.back().duration));
 
     // The encoders' delay (AAC's priming, Opus's pre-skip) is the containers' to take
-    // out; what is left, found once from the first chime's onset, stays far under a
-    // frame, so that the sound keeps to the picture.
+    // out. What is left, found once from the first chime's onset (which includes the
+    // note's own fade-in, about 1 ms), stays far under a frame, so that the sound keeps
+    // to the picture; every later note is looked for that much off its moment.
     const platform::Note& opening = notes[chimes[0]];
     int peak = 0;
     for (std::size_t i = at(opening.start); i < at(opening.start + opening.duration); ++i)
@@ -375,7 +383,7 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
     std::size_t onset = at(opening.start - 0.05);
     while (onset < at(opening.start + 0.05) && std::abs(int{sound[onset]}) < peak / 2) ++onset;
     const double offset = static_cast<double>(onset) / 44100 - opening.start;
-    EXPECT_LT(std::abs(offset), 0.005) << "the sound is " << offset * 1000 << " ms off";
+    EXPECT_LT(std::abs(offset), 0.003) << "the sound is " << offset * 1000 << " ms off";
 
     // Each note over its length, but for the fades and the codec's spread at its ends.
     for (const std::size_t c : chimes) {
