@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -219,27 +218,23 @@ std::vector<std::int16_t> SoundOnThePicturesTimeline(const fs::path& video) {
 
 class Video : public ::testing::Test {
  protected:
+  static inline const std::vector<std::string> kRun = {"--autoplay=1", "--passes=1",
+                                                       "--date=1991-04-15", "--time=10:00:00"};
+  static test::ProgramRun Record(const std::string& name) {
+    auto args = kRun;
+    args.push_back("--video=" + name);
+    return test::RunProgram({.args = args, .dump = false});
+  }
   static void SetUpTestSuite() {
     if (!test::HaveTool("ffmpeg")) return;
-    const std::vector<std::string> run = {"--autoplay=1", "--passes=1", "--date=1991-04-15",
-                                          "--time=10:00:00"};
-    const auto record = [&](const std::string& name) {
-      auto args = run;
-      args.push_back("--video=" + name);
-      return new test::ProgramRun(test::RunProgram({.args = args, .dump = false}));
-    };
-    // The WebM's sound (Opus, with its own encoder delay) beside the MP4's (AAC).
-    auto webm = std::async(std::launch::async, record, "show.webm");
-    video_ = record("show.mp4");
-    webm_ = webm.get();
-    auto timeline = run;
+    video_ = new test::ProgramRun(Record("show.mp4"));
+    auto timeline = kRun;
     timeline.push_back("--wav=sound.wav");
     reference_ = new test::ProgramRun(test::RunProgram({.args = timeline}));
     headless_ = new Timeline(HeadlessTimeline());
   }
   static void TearDownTestSuite() {
     delete video_;
-    delete webm_;
     delete reference_;
     delete headless_;
   }
@@ -258,12 +253,10 @@ class Video : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   static test::ProgramRun* video_;
-  static test::ProgramRun* webm_;
   static test::ProgramRun* reference_;
   static Timeline* headless_;
 };
 test::ProgramRun* Video::video_ = nullptr;
-test::ProgramRun* Video::webm_ = nullptr;
 test::ProgramRun* Video::reference_ = nullptr;
 Timeline* Video::headless_ = nullptr;
 
@@ -365,7 +358,10 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
     return static_cast<std::size_t>(std::max(0L, std::lround(seconds * 44100)));
   };
 
-  for (const auto& [run, name] : {std::pair{video_, "show.mp4"}, std::pair{webm_, "show.webm"}}) {
+  // The WebM's sound (Opus, with its own encoder delay) beside the MP4's (AAC).
+  const test::ProgramRun webm = Record("show.webm");
+  using Recorded = std::pair<const test::ProgramRun*, const char*>;
+  for (const auto& [run, name] : {Recorded{video_, "show.mp4"}, Recorded{&webm, "show.webm"}}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(run->status, 0) << run->err;
     const auto sound = SoundOnThePicturesTimeline(run->dir / name);
