@@ -1,14 +1,26 @@
 // --video as a recipient sees it: decoded with FFmpeg's own tools, the streams, the
-// length of the run to the frame, each step's picture at its moment, the English
-// subtitles, and the errors that stop it before it starts.
+// length of the run to the frame, each step's picture at its moment, the title's
+// curtain wipe frame by frame, the closing screen's chimes in the sound track, the
+// English subtitles, and the errors that stop it before it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
+#include <vector>
 
+#include "driver/driver.h"
+#include "driver/shared_values.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/export/picture_checks.h"
+#include "frontends/sources/autoplay_source.h"
+#include "platform/machine/composite.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "support/output_files.h"
 #include "support/run_program.h"
 
@@ -16,6 +28,10 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Both the files and the headless run in this process start here.
+constexpr double kStartClock = 10 * 3600;
+constexpr double kFrame = 1.0 / 60;
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -27,21 +43,49 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-// The picture shown at `seconds`, as 640 x 400 (every other pixel of the 1280 x 800).
-// A picture that stays lasts one frame of the file: at a constant 60 frames a second
-// first, so that the one showing at the moment is found.
+// Frames first, first + 1, ... of the file at a constant 60 a second, numbered from its
+// first frame (a picture that stays lasts one frame in the file), each the top `rows`
+// of the 640 x 400 screen. Decoded at the file's own 1280 x 800 and brought back to
+// the screen's pixels by the mean of each 2 x 2 block: swscale's nearest-neighbour
+// halving of 4:2:0 takes each pixel's brightness and its colour from different
+// columns, which turns the wipe's single-column stripes into other colours. Each
+// frame is picked by its number, not by -ss, which gives the nearest frame (or the
+// next, without the fps filter) rather than the one showing at the moment.
+std::vector<platform::Image> Frames(const fs::path& video, int first, int count, int rows = 400) {
+  const std::string raw =
+      Output("ffmpeg -v error -i '" + video.string() + "' -vf \"fps=60,select=between(n\\," +
+             std::to_string(first) + "\\," + std::to_string(first + count - 1) +
+             "),crop=1280:" + std::to_string(2 * rows) + ":0:0\" -fps_mode passthrough -frames:v " +
+             std::to_string(count) + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+  std::vector<platform::Image> frames;
+  const std::size_t size = 1280u * 2 * rows * 3;
+  for (std::size_t at = 0; at + size <= raw.size(); at += size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data() + at);
+    platform::Image image;
+    image.width = 640;
+    image.height = rows;
+    image.pixels.resize(static_cast<std::size_t>(640 * rows));
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        int sum[3] = {};
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx)
+            for (int c = 0; c < 3; ++c) sum[c] += p[((2 * y + dy) * 1280 + 2 * x + dx) * 3 + c];
+        image.pixels[static_cast<std::size_t>(y * 640 + x)] = {
+            static_cast<std::uint8_t>((sum[0] + 2) / 4),
+            static_cast<std::uint8_t>((sum[1] + 2) / 4),
+            static_cast<std::uint8_t>((sum[2] + 2) / 4)};
+      }
+    }
+    frames.push_back(std::move(image));
+  }
+  return frames;
+}
+
+// The picture shown at `seconds` from the first frame.
 platform::Image FrameAt(const fs::path& video, double seconds) {
-  const std::string raw = Output("ffmpeg -v error -i '" + video.string() +
-                                 "' -vf fps=60,scale=640:400:flags=neighbor -ss " +
-                                 std::to_string(seconds) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
-  platform::Image image;
-  if (raw.size() != 640u * 400u * 3u) return image;
-  image.width = 640;
-  image.height = 400;
-  image.pixels.resize(640 * 400);
-  std::memcpy(image.pixels.data(), raw.data(), raw.size());
-  return image;
+  auto frames = Frames(video, static_cast<int>(std::floor(seconds * 60 + 1e-6)), 1);
+  return frames.empty() ? platform::Image{} : std::move(frames[0]);
 }
 
 double MeanDifference(const platform::Image& a, const platform::Image& b) {
@@ -52,31 +96,169 @@ double MeanDifference(const platform::Image& a, const platform::Image& b) {
   return sum / (3.0 * a.pixels.size());
 }
 
+// The columns of the title that its curtain has made black: the title is blue all
+// over, the curtain black. Judged on the picture's blue alone, half-way between the
+// two, so that the codec's ringing between the stripes does not count.
+int CurtainColumns(const platform::Image& picture) {
+  int columns = 0;
+  for (int x = 0; x < picture.width; ++x) {
+    int blue = 0;
+    for (int y = 0; y < picture.height; ++y) blue += picture.at(x, y).b;
+    columns += blue < 119 * picture.height;
+  }
+  return columns;
+}
+
+// The video's run once more in this process, headless, for the moments the file does
+// not carry: when the title's curtain drew each of its columns, the picture at one
+// moment, and every note the beeper was given. (A script's snap would not do: it is
+// taken at the program's next yield after its moment, before what is drawn there.)
+class Timeline final : public platform::Observer {
+ public:
+  struct Stretch {
+    double from;  // on the run's timeline, which the video's first frame starts
+    int curtain;  // columns black from then on
+  };
+
+  explicit Timeline(double pictureAt = -1) : pictureAt_(pictureAt) {}
+
+  void stepBegun(const platform::StepInfo& step, const platform::Machine&) override {
+    clocks.push_back(step.clock);
+  }
+  void notePlayed(const platform::Note& note) override { notes.push_back(note); }
+  void timePassed(double from, double until, const platform::Machine& machine) override {
+    if (clocks.size() != 1) return;  // from the title's prompt to the next step
+    const platform::Image screen = platform::Compose(machine);
+    platform::Image top = screen;
+    top.height = kTopRows;
+    top.pixels.resize(static_cast<std::size_t>(640 * kTopRows));
+    const int curtain = CurtainColumns(top);
+    if (curtain > 0) wipe.push_back({from, curtain});
+    // What is drawn at a moment shows from that moment on.
+    if (from - 1e-9 <= pictureAt_ && pictureAt_ < until - 1e-9) picture = screen;
+  }
+
+  // Above the title's name: background and curtain only.
+  static constexpr int kTopRows = 96;
+
+  std::vector<double> clocks;  // of the steps
+  std::vector<platform::Note> notes;
+  std::vector<Stretch> wipe;  // from its first columns until the next step
+  platform::Image picture;    // at pictureAt
+
+ private:
+  double pictureAt_;
+};
+
+// The settings of the files' runs (below), in this process.
+Timeline HeadlessTimeline(double pictureAt = -1) {
+  platform::Machine machine;
+  platform::EmulatedHost host;
+  platform::RunSettings settings;
+  settings.startDate = {1991, 4, 15};
+  settings.startClock = kStartClock;
+  settings.endWhenStuck = true;
+  settings.environment = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
+    return std::nullopt;
+  };
+  platform::Runtime runtime(machine, host, settings);
+  platform::AutoplaySource autoplay(1, 1);
+  runtime.addSource(autoplay);
+  Timeline timeline(pictureAt);
+  runtime.addObserver(timeline);
+  runtime.run(driver::Start);
+  return timeline;
+}
+
+// The curtain's columns on screen at `t`, from the headless timeline.
+int CurtainAt(const std::vector<Timeline::Stretch>& wipe, double t) {
+  int curtain = 0;
+  for (const auto& s : wipe)
+    if (s.from - 1e-9 <= t) curtain = s.curtain;
+  return curtain;
+}
+
+// The power of `frequency` in samples [begin, end) at 44.1 kHz (Goertzel), per sample.
+double Power(const std::vector<std::int16_t>& samples, std::size_t begin, std::size_t end,
+             double frequency) {
+  const double w = 2 * std::cos(2 * std::numbers::pi * frequency / 44100);
+  double q1 = 0, q2 = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const double q0 = w * q1 - q2 + samples[i];
+    q2 = q1;
+    q1 = q0;
+  }
+  const double n = static_cast<double>(end - begin);
+  return (q1 * q1 + q2 * q2 - w * q1 * q2) / (n * n);
+}
+
+// The sound track as 44.1 kHz mono, the first sample at the video's first frame. The
+// streams' first decoded frames say where each begins: their first packets do not,
+// as an AAC or Opus track's first samples are the encoder's delay, which the decoder
+// drops.
+std::vector<std::int16_t> SoundOnThePicturesTimeline(const fs::path& video) {
+  const auto start = [&](const char* stream) {
+    return std::stod(Output("ffprobe -v error -select_streams " + std::string(stream) +
+                            " -read_intervals %+#4 -show_entries frame=pts_time -of csv=p=0 '" +
+                            video.string() + "'"));
+  };
+  const std::string raw = Output("ffmpeg -v error -i '" + video.string() +
+                                 "' -map 0:a -ac 1 -ar 44100 -f s16le - 2>/dev/null");
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  // A track that starts after the picture begins with that much silence; one that
+  // starts before loses its head.
+  const auto shift = std::lround((start("a:0") - start("v:0")) * 44100);
+  if (shift > 0) samples.insert(samples.begin(), static_cast<std::size_t>(shift), 0);
+  if (shift < 0)
+    samples.erase(samples.begin(), samples.begin() + std::min<long>(-shift, std::ssize(samples)));
+  return samples;
+}
+
 class Video : public ::testing::Test {
  protected:
+  static inline const std::vector<std::string> kRun = {"--autoplay=1", "--passes=1",
+                                                       "--date=1991-04-15", "--time=10:00:00"};
+  static test::ProgramRun Record(const std::string& name) {
+    auto args = kRun;
+    args.push_back("--video=" + name);
+    return test::RunProgram({.args = args, .dump = false});
+  }
   static void SetUpTestSuite() {
     if (!test::HaveTool("ffmpeg")) return;
-    const std::vector<std::string> run = {"--autoplay=1", "--passes=1", "--time=10:00:00"};
-    auto args = run;
-    args.push_back("--video=show.mp4");
-    video_ = new test::ProgramRun(test::RunProgram({.args = args, .dump = false}));
-    auto timeline = run;
+    video_ = new test::ProgramRun(Record("show.mp4"));
+    auto timeline = kRun;
     timeline.push_back("--wav=sound.wav");
     reference_ = new test::ProgramRun(test::RunProgram({.args = timeline}));
+    headless_ = new Timeline(HeadlessTimeline());
   }
   static void TearDownTestSuite() {
     delete video_;
     delete reference_;
+    delete headless_;
   }
   void SetUp() override {
     if (!test::HaveTool("ffmpeg")) GTEST_SKIP() << "no ffmpeg to decode with";
   }
   static fs::path file() { return video_->dir / "show.mp4"; }
+  // The run in this process is the files' run: the same steps at the same moments.
+  static ::testing::AssertionResult HeadlessIsTheFilesRun() {
+    if (headless_->clocks.size() != reference_->steps.size())
+      return ::testing::AssertionFailure() << headless_->clocks.size() << " steps";
+    for (std::size_t k = 0; k < headless_->clocks.size(); ++k) {
+      if (std::abs(headless_->clocks[k] - reference_->steps[k]["clock"].get<double>()) > 1e-6)
+        return ::testing::AssertionFailure() << "step " << k + 1 << " at " << headless_->clocks[k];
+    }
+    return ::testing::AssertionSuccess();
+  }
   static test::ProgramRun* video_;
   static test::ProgramRun* reference_;
+  static Timeline* headless_;
 };
 test::ProgramRun* Video::video_ = nullptr;
 test::ProgramRun* Video::reference_ = nullptr;
+Timeline* Video::headless_ = nullptr;
 
 TEST_F(Video, HasItsStreamsAndTheRunsLengthToTheFrame) {
   ASSERT_EQ(video_->status, 0) << video_->err;
@@ -105,7 +287,7 @@ TEST_F(Video, EveryStepsPictureAtItsMoment) {
   for (std::size_t k = 0; k < steps.size(); k += 4) {
     SCOPED_TRACE("step " + std::to_string(k + 1));
     // Half-way through the second that the prompt is held.
-    const double at = steps[k]["clock"].get<double>() - 10 * 3600 + 0.5;
+    const double at = steps[k]["clock"].get<double>() - kStartClock + 0.5;
     char name[32];
     std::snprintf(name, sizeof name, "%04d.png", static_cast<int>(k + 1));
     const auto dump = test::ReadPicture(reference_->dir / "dump" / name);
@@ -115,13 +297,130 @@ TEST_F(Video, EveryStepsPictureAtItsMoment) {
   }
 }
 
+// The title's curtain closes at its own pace: each frame of the wipe shows the columns
+// drawn by that frame's moment, none early or late, half of them half-way through its
+// time, and the picture there is the headless screen of that moment.
+TEST_F(Video, TheCurtainWipeFrameByFrameHalfDoneAtHalfItsTime) {
+  ASSERT_TRUE(HeadlessIsTheFilesRun());
+  const auto& wipe = headless_->wipe;
+  const auto closed = std::find_if(wipe.begin(), wipe.end(),
+                                   [](const Timeline::Stretch& s) { return s.curtain == 640; });
+  ASSERT_NE(closed, wipe.end()) << "the headless curtain never closed";
+  // From its first columns to its last.
+  const double begins = wipe.front().from;
+  const double ends = closed->from;
+  const double middle = (begins + ends) / 2;
+  ASSERT_EQ(CurtainAt(wipe, middle), 320) << "the headless wipe itself";
+  const double columnsPerFrame = (640 - wipe.front().curtain) / (ends - begins) * kFrame;
+
+  // From the frame before it begins to the last frame before it has closed.
+  const int first = static_cast<int>(std::floor(begins * 60 + 1e-6)) - 1;
+  const int last = static_cast<int>(std::floor(ends * 60 + 1e-6));
+  const auto frames = Frames(file(), first, last - first + 1, Timeline::kTopRows);
+  ASSERT_EQ(std::ssize(frames), last - first + 1);
+  for (int n = first; n <= last; ++n)
+    EXPECT_EQ(CurtainColumns(frames[static_cast<std::size_t>(n - first)]),
+              CurtainAt(wipe, n * kFrame))
+        << "frame " << n << " at " << n * kFrame << " s";
+
+  // The frame showing at the middle was composed at its own moment, at most a frame
+  // before the middle: half done within a frame's worth of columns, and the headless
+  // screen of its moment.
+  const int shownAtMiddle = static_cast<int>(std::floor(middle * 60 + 1e-6));
+  const auto frame = Frames(file(), shownAtMiddle, 1);
+  ASSERT_EQ(frame.size(), 1u);
+  const auto top = [](platform::Image image) {
+    image.height = Timeline::kTopRows;
+    image.pixels.resize(static_cast<std::size_t>(640 * Timeline::kTopRows));
+    return image;
+  };
+  EXPECT_NEAR(CurtainColumns(top(frame[0])), 320, columnsPerFrame);
+  const Timeline snap = HeadlessTimeline(shownAtMiddle * kFrame);
+  ASSERT_EQ(snap.picture.width, 640);
+  EXPECT_EQ(CurtainColumns(top(frame[0])), CurtainColumns(top(snap.picture)));
+  EXPECT_LT(MeanDifference(frame[0], snap.picture), 4.0);
+}
+
+// The closing screen's chime after each row of its pictures, in the sound of both
+// containers: 2038 Hz and then 1202 Hz, each for its note's length at the moment the
+// headless run played it, and silence wherever no note sounds.
+TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
+  ASSERT_TRUE(HeadlessIsTheFilesRun());
+  const auto& notes = headless_->notes;
+  std::vector<std::size_t> chimes;  // each pair's first note
+  for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
+    if (notes[i].frequency == 2038 && notes[i + 1].frequency == 1202 &&
+        std::abs(notes[i + 1].start - notes[i].start - notes[i].duration) < 1e-9)
+      chimes.push_back(i);
+  }
+  ASSERT_EQ(chimes.size(), std::size_t{shared::kTrainRows + shared::kLogoRows});
+  const auto at = [](double seconds) {
+    return static_cast<std::size_t>(std::max(0L, std::lround(seconds * 44100)));
+  };
+
+  // The WebM's sound (Opus, with its own encoder delay) beside the MP4's (AAC).
+  const test::ProgramRun webm = Record("show.webm");
+  using Recorded = std::pair<const test::ProgramRun*, const char*>;
+  for (const auto& [run, name] : {Recorded{video_, "show.mp4"}, Recorded{&webm, "show.webm"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run->status, 0) << run->err;
+    const auto sound = SoundOnThePicturesTimeline(run->dir / name);
+    ASSERT_GE(sound.size(), at(notes.back().start + notes.back().duration));
+
+    // The encoders' delay (AAC's priming, Opus's pre-skip) is the containers' to take
+    // out. What is left, found once from the first chime's onset (which includes the
+    // note's own fade-in, about 1 ms), stays far under a frame, so that the sound keeps
+    // to the picture; every later note is looked for that much off its moment.
+    const platform::Note& opening = notes[chimes[0]];
+    int peak = 0;
+    for (std::size_t i = at(opening.start); i < at(opening.start + opening.duration); ++i)
+      peak = std::max(peak, std::abs(int{sound[i]}));
+    ASSERT_GT(peak, 8000) << "no chime where the first one belongs";
+    std::size_t onset = at(opening.start - 0.05);
+    while (onset < at(opening.start + 0.05) && std::abs(int{sound[onset]}) < peak / 2) ++onset;
+    const double offset = static_cast<double>(onset) / 44100 - opening.start;
+    EXPECT_LT(std::abs(offset), 0.003) << "the sound is " << offset * 1000 << " ms off";
+
+    // Each note over its length, but for the fades and the codec's spread at its ends.
+    for (const std::size_t c : chimes) {
+      for (const platform::Note& note : {notes[c], notes[c + 1]}) {
+        const std::size_t begin = at(note.start + offset + 0.01);
+        const std::size_t end = at(note.start + note.duration + offset - 0.01);
+        const double other = note.frequency == 2038 ? 1202 : 2038;
+        const double power = Power(sound, begin, end, note.frequency);
+        for (const double f : {note.frequency * 0.85, note.frequency * 1.15, other}) {
+          EXPECT_GT(power, 100 * Power(sound, begin, end, f))
+              << note.frequency << " Hz at " << note.start << " s against " << f << " Hz";
+        }
+      }
+    }
+
+    // Between the notes, and from the last to the end: nothing but the codec's noise.
+    const auto expectQuiet = [&](double from, double until) {
+      const std::size_t begin = at(from + 0.01);
+      const std::size_t end = std::min(at(until - 0.01), sound.size());
+      if (end <= begin) return;
+      double energy = 0;
+      for (std::size_t i = begin; i < end; ++i) energy += static_cast<double>(sound[i]) * sound[i];
+      EXPECT_LT(std::sqrt(energy / static_cast<double>(end - begin)), peak / 100.0)
+          << "sound from " << from << " to " << until << " s, where no note plays";
+    };
+    double quietSince = 0;
+    for (const platform::Note& note : notes) {
+      expectQuiet(quietSince, note.start + offset);
+      quietSince = std::max(quietSince, note.start + note.duration + offset);
+    }
+    expectQuiet(quietSince, static_cast<double>(sound.size()) / 44100);
+  }
+}
+
 TEST_F(Video, SubtitlesSayEachStepInEnglishAtItsMoment) {
   const std::string srt =
       Output("ffmpeg -v error -i '" + file().string() + "' -map 0:s:0 -f srt - 2>/dev/null");
   EXPECT_NE(srt.find("Current Problems"), std::string::npos) << srt.substr(0, 400);
   EXPECT_NE(srt.find("Improvement Plan"), std::string::npos);
   // The step that brings the first slide's heading begins its cue.
-  const double at = reference_->steps[2]["clock"].get<double>() - 10 * 3600;
+  const double at = reference_->steps[2]["clock"].get<double>() - kStartClock;
   const int s = static_cast<int>(at);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "00:00:%02d,", s);
