@@ -10,6 +10,7 @@
 
 #include "frontends/common/emulated_host.h"
 #include "frontends/common/picture_layout.h"
+#include "frontends/common/screen_watch.h"
 #include "frontends/common/text_capture.h"
 #include "frontends/observers/video_file.h"
 #include "frontends/observers/wav_writer.h"
@@ -48,7 +49,10 @@ class VideoRecorder final : public Observer {
     bool composed = false;
     while (static_cast<double>(file_.frames()) / kFrameRate < until - 1e-9) {
       if (!composed) {
-        frame_ = Compose(machine, true);
+        // Most frames repeat the one before (a prompt, a pause): composing those again
+        // would be most of the work.
+        if (watch_.changed(machine, until) || frame_.pixels.empty())
+          frame_ = Compose(machine, true);
         composed = true;
       }
       file_.addFrame(std::span(reinterpret_cast<const std::uint8_t*>(frame_.pixels.data()),
@@ -68,6 +72,7 @@ class VideoRecorder final : public Observer {
   bool terminal_;
   BeeperRenderer renderer_{kVideoVolume};
   Image frame_;
+  ScreenWatch watch_;
 };
 
 // One run of the program as the video records it; `observer` watches it.
