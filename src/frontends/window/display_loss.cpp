@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #if defined(QZ_HAVE_X11)
 #include <X11/Xlib.h>
@@ -22,7 +24,7 @@ void NoteLoss() {
 
 #if defined(QZ_HAVE_X11)
 Display* watched = nullptr;
-::Window watchedWindow = 0;
+std::vector<::Window> watchedWindows;
 XErrorHandler previousErrorHandler = nullptr;
 
 // Xlib calls this when the connection breaks, then the exit handler below. Returning
@@ -38,7 +40,9 @@ void OnIoErrorExit(Display*, void*) { NoteLoss(); }
 // Xlib's default prints and exits on any protocol error. Requests on the window after
 // another client destroyed it fail with these; other errors stay SDL's business.
 int OnError(Display* display, XErrorEvent* error) {
-  if (display == watched && error->resourceid == watchedWindow &&
+  if (display == watched &&
+      std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
+          watchedWindows.end() &&
       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     NoteLoss();
     return 0;
@@ -54,8 +58,9 @@ void WatchDisplay(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watchedWindows.push_back(info.info.x11.window);
+  if (watched == info.info.x11.display) return;
   watched = info.info.x11.display;
-  watchedWindow = info.info.x11.window;
   XSetIOErrorHandler(OnIoError);
   XSetIOErrorExitHandler(watched, OnIoErrorExit, nullptr);
   previousErrorHandler = XSetErrorHandler(OnError);

@@ -7,8 +7,8 @@ struct SDL_Window;
 
 namespace qz::platform {
 
-// Takes over Xlib's fatal handlers for the window's connection; nothing when the window
-// is not on X.
+// Takes over Xlib's fatal handlers for the window's connection, and watches the window
+// (each window of the run, when called for each); nothing when the window is not on X.
 void WatchDisplay(SDL_Window* window);
 
 // True once the connection or the window is gone: the run is to end, and nothing more
