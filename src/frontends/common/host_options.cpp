@@ -83,6 +83,9 @@ std::filesystem::path Path(std::string_view option, std::string_view value) {
   return std::filesystem::path(value);
 }
 
+// Beyond any desktop's count; whether the display exists is known once the window opens.
+constexpr int kMaxDisplay = 63;
+
 struct OptionRule {
   std::string_view name;
   std::string_view valueHint;  // empty for a flag
@@ -122,6 +125,11 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
       {"duration", "MIN", "the time given for the show, in minutes: the presenter's view counts down",
        [](O& o, V n, V v) { o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60); }},
+      {"display", "N", "the display the presentation opens on, as SDL counts them: 0 is the first",
+       [](O& o, V n, V v) { o.display = IntInRange(n, v, 0, kMaxDisplay); }},
+      {"presenter-display", "N",
+       "with --presenter, the display of the presenter's view (0 is the first)",
+       [](O& o, V n, V v) { o.presenterDisplay = IntInRange(n, v, 0, kMaxDisplay); }},
       {"clicker", "", "no effect: presentation remotes work without it (kept for old scripts)",
        [](O& o, V, V) { o.clicker = true; }},
       {"locked", "", "kiosk: only the program's keys and clicks; no moves, overview, Esc or F11",

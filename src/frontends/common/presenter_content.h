@@ -1,0 +1,27 @@
+// What a real-time front end's presenter view shows, as the front end asks for it: the
+// window places, uploads and routes; the view's owner draws. The front end passes the
+// frame the audience sees; the owner knows the step, the notes and the clocks.
+#pragma once
+
+#include <cstdint>
+
+#include "frontends/common/picture_layout.h"
+#include "platform/machine/composite.h"
+
+namespace qz::platform {
+
+class PresenterContent {
+ public:
+  virtual ~PresenterContent() = default;
+
+  // Changes whenever the view changes other than by the live picture and the clocks.
+  virtual std::uint64_t version() const = 0;
+  // When the clocks the view shows next change, in the host's seconds.
+  virtual double nextTick(double now) const = 0;
+  // The whole view at width x height, `live` in its place.
+  virtual Image draw(const Image& live, int width, int height, double now) = 0;
+  // Where draw() puts the live picture: the front end may refresh it there alone.
+  virtual Rect livePicture(int width, int height) const = 0;
+};
+
+}  // namespace qz::platform
