@@ -1,6 +1,6 @@
 // What a real-time front end's presenter view shows, as the front end asks for it: the
-// window places, uploads and routes; the view's owner draws. The front end passes the
-// frame the audience sees; the owner knows the step, the notes and the clocks.
+// window places, uploads and routes; the view's owner draws. The front end shows the
+// frame the audience sees in its place; the owner knows the step, the notes and the clocks.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ class PresenterContent {
   virtual std::uint64_t version() const = 0;
   // When the clocks the view shows next change, in the host's seconds.
   virtual double nextTick(double now) const = 0;
-  // The whole view at width x height, `live` in its place.
-  virtual Image draw(const Image& live, int width, int height, double now) = 0;
-  // Where draw() puts the live picture: the front end may refresh it there alone.
+  // The view at width x height but for its live picture, which the front end puts in
+  // livePicture() as often as the presentation changes.
+  virtual Image draw(int width, int height, double now) = 0;
   virtual Rect livePicture(int width, int height) const = 0;
 };
 

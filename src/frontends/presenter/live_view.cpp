@@ -24,14 +24,13 @@ double LivePresenterView::nextTick(double now) const {
   return now + (std::floor(clock) + 1 - clock);
 }
 
-Image LivePresenterView::draw(const Image& live, int width, int height, double now) {
+Image LivePresenterView::draw(int width, int height, double now) {
   StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
   const double elapsed = std::floor(startClock_ + now) - std::floor(startClock_);
-  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, elapsed, duration_);
-  state.current = &live;
-  return DrawPresenter(state, width, height);
+  return DrawPresenter(PresenterViewStateAt(step, album_, notes_, elapsed, duration_), width,
+                       height);
 }
 
 Rect LivePresenterView::livePicture(int width, int height) const {

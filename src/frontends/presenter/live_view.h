@@ -25,7 +25,7 @@ class LivePresenterView final : public PresenterContent {
 
   std::uint64_t version() const override;
   double nextTick(double now) const override;
-  Image draw(const Image& live, int width, int height, double now) override;
+  Image draw(int width, int height, double now) override;
   Rect livePicture(int width, int height) const override;
 
  private:

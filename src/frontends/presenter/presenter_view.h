@@ -12,7 +12,7 @@
 namespace qz::platform {
 
 struct PresenterViewState {
-  const Image* current = nullptr;  // what the audience sees now
+  const Image* current = nullptr;  // what the audience sees now; none: left to the host
   const Image* next = nullptr;     // the next step's picture; none after the last
   int passStep = 0;
   int passLength = 0;

@@ -9,6 +9,10 @@ namespace {
 
 constexpr const char* kTitle = "QZ観光案内システム: presenter's view";
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// How long the clocks may wait for the presentation's next frame after their second:
+// the program looks at its clock twice a second, and its frame then brings the view's
+// clocks along in the same redraw, turning over with the one on the screen.
+constexpr double kClockGrace = 0.6;
 
 void Upload(SDL_Texture* texture, const Image& image) {
   SDL_UpdateTexture(texture, nullptr, image.pixels.data(),
@@ -57,8 +61,8 @@ void PresenterWindow::attach(PresenterContent* content) {
 }
 
 void PresenterWindow::live(const Image& frame) {
-  lastLive_ = frame;
-  liveNeeded_ = true;
+  Upload(live_, frame);
+  hasLive_ = liveNeeded_ = true;
 }
 
 void PresenterWindow::windowEvent(const SDL_WindowEvent& event) {
@@ -88,9 +92,11 @@ Size PresenterWindow::outputSize() const {
 }
 
 double PresenterWindow::update(double now) {
-  if (content_ == nullptr || !visible() || lastLive_.pixels.empty()) return kNever;
-  if (content_->version() != shownVersion_ || now >= tickAt_) viewNeeded_ = true;
-  if (!viewNeeded_ && !liveNeeded_ && !presentNeeded_) return tickAt_;
+  if (content_ == nullptr || !visible() || !hasLive_) return kNever;
+  if (content_->version() != shownVersion_) viewNeeded_ = true;
+  const bool idle = !viewNeeded_ && !liveNeeded_ && !presentNeeded_;
+  if (idle && now < tickAt_ + kClockGrace) return tickAt_ + kClockGrace;
+  if (now >= tickAt_) viewNeeded_ = true;
   // At most a frame of the presentation's apart: the live picture moves with it.
   const double allowed = lastPresent_ + frameInterval_ * 0.9;
   if (now < allowed) return allowed;
@@ -105,11 +111,10 @@ double PresenterWindow::update(double now) {
       viewSize_ = size;
     }
     shownVersion_ = content_->version();
-    if (view_ != nullptr) Upload(view_, content_->draw(lastLive_, size.w, size.h, now));
+    if (view_ != nullptr) Upload(view_, content_->draw(size.w, size.h, now));
     tickAt_ = content_->nextTick(now);
     ++draws_;
   }
-  if (liveNeeded_ || viewNeeded_) Upload(live_, lastLive_);
   viewNeeded_ = liveNeeded_ = false;
   present();
   lastPresent_ = now;

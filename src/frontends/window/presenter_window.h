@@ -57,7 +57,7 @@ class PresenterWindow {
   double frameInterval_;
 
   PresenterContent* content_ = nullptr;
-  Image lastLive_;
+  bool hasLive_ = false;
   std::uint64_t shownVersion_ = 0;
   double tickAt_ = 0;
   double lastPresent_ = -1;
