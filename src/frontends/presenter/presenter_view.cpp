@@ -101,7 +101,8 @@ PresenterLayout LayOutPresenter(int width, int height) {
     currentW = currentH * 16 / 10;
   }
   l.current = {margin, top, currentW, currentH};
-  const int nextW = inner - currentW;
+  // The next picture is the lesser one, however wide the view.
+  const int nextW = std::min(inner - currentW, currentW * 3 / 4);
   l.next = {margin + currentW + gap, top + Scaled(36, s), nextW, nextW * 10 / 16};
   const int notesTop = top + currentH + gap;
   l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
