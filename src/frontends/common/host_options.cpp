@@ -119,7 +119,8 @@ const std::vector<OptionRule>& Rules() {
       {"video", "FILE",
        "one headless pass as a video with its sound and English subtitles (.mp4, .webm, .mkv)",
        [](O& o, V n, V v) { o.video = Path(n, v); }},
-      {"presenter", "", "the presenter's view too (with --dump: NNNN-presenter.png and .json)",
+      {"presenter", "",
+       "the presenter's view too, a window of its own (with --dump: NNNN-presenter.png and .json)",
        [](O& o, V, V) { o.presenter = true; }},
       {"notes", "FILE", "the presenter's notes: a line \"## N\" begins those of step N",
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
@@ -187,7 +188,7 @@ const std::vector<WindowKey>& WindowKeys() {
       {"B, .", "blank the screen to black; again to show it"},
       {"P", "pause or resume --autoplay"},
       {"F1, ?", "this list of keys"},
-      {"F11, Alt+Enter", "fullscreen on or off"},
+      {"F11, Alt+Enter", "fullscreen on or off, of the window with the focus"},
       {"Esc", "close the overview; leave fullscreen"},
       {"F12", "screenshot into the --shots folder"},
   };

@@ -15,11 +15,12 @@ constexpr int kMargin = 24;
 constexpr int kGap = 24;
 constexpr int kHeaderHeight = 56;
 
-// Margins and type grow and shrink with the view, from its size at 1280 x 800: a
-// presenter's laptop screen or a small window beside the presentation.
+// Margins and type grow and shrink with the view's area, from 1280 x 800: a presenter's
+// laptop screen or a narrow window beside the presentation; never wider than the
+// header has room for.
 double ScaleOf(int width, int height) {
-  return std::clamp(std::min(width / double(kPresenterWidth), height / double(kPresenterHeight)),
-                    0.5, 2.0);
+  const double area = std::sqrt(double(width) * height / (kPresenterWidth * kPresenterHeight));
+  return std::clamp(std::min(area, 1.5 * width / kPresenterWidth), 0.5, 2.0);
 }
 int Scaled(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 constexpr const char* kFont = "Noto Sans CJK JP";
@@ -91,6 +92,19 @@ PresenterLayout LayOutPresenter(int width, int height) {
   PresenterLayout l;
   l.header = {margin, margin, width - 2 * margin, Scaled(kHeaderHeight, s)};
   const int top = margin + l.header.h + gap / 2;
+  const int label = Scaled(36, s);  // "Next" above the next picture
+  if (width * 10 < height * 12) {
+    // A narrow view, beside the presentation on one screen: the current picture across
+    // it, the next under it on the left and the notes beside that.
+    const int across = width - 2 * margin;
+    l.current = {margin, top, across, across * 10 / 16};
+    const int below = top + l.current.h + gap;
+    const int nextW = (across - gap) / 2;
+    l.next = {margin, below + label, nextW, nextW * 10 / 16};
+    l.notes = {margin + nextW + gap, below, across - nextW - gap,
+               std::max(0, height - margin - below)};
+    return l;
+  }
   // The current picture takes three fifths of the width, the next the rest.
   const int inner = width - 2 * margin - gap;
   int currentW = inner * 3 / 5;
@@ -103,7 +117,7 @@ PresenterLayout LayOutPresenter(int width, int height) {
   l.current = {margin, top, currentW, currentH};
   // The next picture is the lesser one, however wide the view.
   const int nextW = std::min(inner - currentW, currentW * 3 / 4);
-  l.next = {margin + currentW + gap, top + Scaled(36, s), nextW, nextW * 10 / 16};
+  l.next = {margin + currentW + gap, top + label, nextW, nextW * 10 / 16};
   const int notesTop = top + currentH + gap;
   l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
   return l;
