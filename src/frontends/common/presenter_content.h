@@ -19,8 +19,9 @@ class PresenterContent {
   // When the clocks the view shows next change, in the host's seconds.
   virtual double nextTick(double now) const = 0;
   // The view at width x height but for its live picture, which the front end puts in
-  // livePicture() as often as the presentation changes.
-  virtual Image draw(int width, int height, double now) = 0;
+  // livePicture() as often as the presentation changes: into 0x00RRGGBB pixels,
+  // `stride` bytes a row (a window's texture, drawn in place).
+  virtual void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) = 0;
   virtual Rect livePicture(int width, int height) const = 0;
 };
 

@@ -24,13 +24,13 @@ double LivePresenterView::nextTick(double now) const {
   return now + (std::floor(clock) + 1 - clock);
 }
 
-Image LivePresenterView::draw(int width, int height, double now) {
+void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int height, double now) {
   StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
   const double elapsed = std::floor(startClock_ + now) - std::floor(startClock_);
-  return DrawPresenter(PresenterViewStateAt(step, album_, notes_, elapsed, duration_), width,
-                       height);
+  DrawPresenterInto(xrgb, stride, PresenterViewStateAt(step, album_, notes_, elapsed, duration_),
+                    width, height);
 }
 
 Rect LivePresenterView::livePicture(int width, int height) const {

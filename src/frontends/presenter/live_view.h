@@ -25,7 +25,7 @@ class LivePresenterView final : public PresenterContent {
 
   std::uint64_t version() const override;
   double nextTick(double now) const override;
-  Image draw(int width, int height, double now) override;
+  void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) override;
   Rect livePicture(int width, int height) const override;
 
  private:

@@ -34,6 +34,8 @@ constexpr Colour kQuiet{0.62, 0.62, 0.65};
 constexpr Colour kAmber{1.0, 0.70, 0.15};
 constexpr Colour kRed{1.0, 0.30, 0.25};
 
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state);
+
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 // Text in the view's font, wrapped to `width` when it is given; returns its height.
@@ -124,12 +126,29 @@ PresenterLayout LayOutPresenter(int width, int height) {
 }
 
 Image DrawPresenter(const PresenterViewState& state, int width, int height) {
+  cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
+  DrawOn(surface.get(), state);
+  return cairo::ToImage(surface.get());
+}
+
+void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state,
+                       int width, int height) {
+  cairo::Surface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, width, height, stride));
+  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
+  DrawOn(surface.get(), state);
+}
+
+namespace {
+
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state) {
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
   const PresenterLayout l = LayOutPresenter(width, height);
   const double s = ScaleOf(width, height);
   const auto pt = [s](int size) { return Scaled(size, s); };
-  cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  cairo::Context cr(cairo_create(surface.get()));
+  cairo::Context cr(cairo_create(surface));
   SetColour(cr.get(), kGround);
   cairo_paint(cr.get());
 
@@ -161,8 +180,9 @@ Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   cairo_clip(cr.get());
   Text(cr.get(), state.notes, l.notes.x, l.notes.y, pt(24), kText, l.notes.w);
   cairo_reset_clip(cr.get());
-  cairo_surface_flush(surface.get());
-  return cairo::ToImage(surface.get());
+  cairo_surface_flush(surface);
 }
+
+}  // namespace
 
 }  // namespace qz::platform

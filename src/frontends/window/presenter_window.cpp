@@ -14,9 +14,21 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // clocks along in the same redraw, turning over with the one on the screen.
 constexpr double kClockGrace = 0.6;
 
+// Textures in the window's own 0x00RRGGBB: drawing them is a copy, not a conversion.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGB888;
+
 void Upload(SDL_Texture* texture, const Image& image) {
-  SDL_UpdateTexture(texture, nullptr, image.pixels.data(),
-                    image.width * static_cast<int>(sizeof(Rgb)));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.at(x, y);
+      row[x] = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+    }
+  }
+  SDL_UnlockTexture(texture);
 }
 
 }  // namespace
@@ -38,8 +50,8 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
   // Waiting for the display's refresh here would halve the presentation's frames: the
   // view is shown when it changes, the presentation's own present keeps the pace.
   SDL_RenderSetVSync(renderer_, 0);
-  live_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                            kScreenWidth, kScreenHeight);
+  live_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                            kScreenHeight);
   if (live_ == nullptr)
     throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
   SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
@@ -106,12 +118,16 @@ double PresenterWindow::update(double now) {
   if (viewNeeded_) {
     if (view_ == nullptr || !(viewSize_ == size)) {
       if (view_ != nullptr) SDL_DestroyTexture(view_);
-      view_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                size.w, size.h);
+      view_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, size.w, size.h);
       viewSize_ = size;
     }
     shownVersion_ = content_->version();
-    if (view_ != nullptr) Upload(view_, content_->draw(size.w, size.h, now));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (view_ != nullptr && SDL_LockTexture(view_, nullptr, &pixels, &pitch) == 0) {
+      content_->draw(static_cast<std::uint32_t*>(pixels), pitch, size.w, size.h, now);
+      SDL_UnlockTexture(view_);
+    }
     tickAt_ = content_->nextTick(now);
     ++draws_;
   }

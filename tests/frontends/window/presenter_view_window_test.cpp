@@ -203,16 +203,23 @@ TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItEndsIt)
   keyInView("Left");
   ASSERT_TRUE(p.shows(ref(), 2));
 
-  // "Ready" at the bottom left of the live picture.
+  // "Ready" at the bottom left of the live picture; then the pointer back where the
+  // dumps have it, through the view too.
   const auto shot = captureView();
   ASSERT_TRUE(shot);
   const platform::Rect live = platform::LayOutPresenter(shot->w, shot->h).current;
-  double wx = 0, wy = 0;
-  platform::FromGraphics(live, {20, 392}, wx, wy);
-  x_->xdotool({"mousemove", "--window", view_, std::to_string(static_cast<int>(wx)),
-               std::to_string(static_cast<int>(wy))});
+  const auto moveTo = [&](int gx, int gy) {
+    double wx = 0, wy = 0;
+    platform::FromGraphics(live, {gx, gy}, wx, wy);
+    x_->xdotool({"mousemove", "--window", view_, std::to_string(static_cast<int>(wx)),
+                 std::to_string(static_cast<int>(wy))});
+  };
+  moveTo(20, 392);
   p.pace();
   x_->xdotool({"click", "1"});
+  for (int i = 0; i < 30 && p.against(ref(), 2).count == 0; ++i)
+    std::this_thread::sleep_for(100ms);  // until the prompt has taken the click
+  moveTo(ref().steps[2]["pointer"]["x"], ref().steps[2]["pointer"]["y"]);
   ASSERT_TRUE(p.shows(ref(), 3));
   EXPECT_TRUE(viewShows(3));
 
