@@ -134,7 +134,9 @@ double PresenterWindow::update(double now) {
   viewNeeded_ = liveNeeded_ = false;
   present();
   lastPresent_ = now;
-  return tickAt_;
+  // The next second's redraw comes with the presentation's frame, or at the latest
+  // when the grace is over: no wake-up on the second itself.
+  return tickAt_ + kClockGrace;
 }
 
 void PresenterWindow::present() {
