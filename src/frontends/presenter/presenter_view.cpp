@@ -132,8 +132,8 @@ Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   return cairo::ToImage(surface.get());
 }
 
-void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state,
-                       int width, int height) {
+void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
+                       int height) {
   cairo::Surface surface(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, width, height, stride));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");

@@ -38,8 +38,8 @@ Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth
                     int height = kPresenterHeight);
 // The same into pixels of cairo's RGB24 (0x00RRGGBB in native order), `stride` bytes
 // a row: a window's texture, drawn in place.
-void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state,
-                       int width, int height);
+void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
+                       int height);
 
 // "1:05:09" or "5:09", "-0:30" past the end.
 std::string ClockText(double seconds);
