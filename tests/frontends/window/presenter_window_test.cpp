@@ -1,5 +1,5 @@
 // When the presenter's view redraws: the window's own rules over a view that counts
-// what it is asked for, on SDL's offscreen driver, with the host's time given.
+// what it is asked for, on SDL's dummy driver, with the host's time given.
 #include "frontends/window/presenter_window.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,10 @@ class CountingView final : public PresenterContent {
 
 class PresenterWindowTest : public ::testing::Test {
  protected:
+  // The dummy driver: windows without a display, and without the OpenGL libraries
+  // that other drivers load and unload behind a leak checker's back.
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_.emplace(Rect{0, 0, 640, 400}, false, true, kFrame);
     window_->attach(&view_);
