@@ -89,6 +89,8 @@ class PresenterViewWindow : public ::testing::Test {
     x_.emplace(dir_, kScreenW, kScreenH);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
     if (!x_->windowManager()) GTEST_SKIP() << "needs openbox for focus, fullscreen and Alt+F4";
+    // The host pointer off both windows: over one it would move the program's.
+    x_->xdotool({"mousemove", "0", "0"});
   }
   void TearDown() override {
     presentation_.reset();
@@ -157,6 +159,9 @@ class PresenterViewWindow : public ::testing::Test {
 
   // Keys go to the window with the focus, as on a desktop.
   void focusView() const { x_->xdotool({"windowactivate", "--sync", view_}); }
+  void focusPresentation() const {
+    x_->xdotool({"windowactivate", "--sync", presentation_->window()});
+  }
   void keyInView(const std::string& key) const {
     focusView();
     presentation_->key(key);
@@ -243,7 +248,7 @@ TEST_F(PresenterViewWindow, FullscreenIsTheFocusedWindows) {
   keyInView("Escape");
   EXPECT_TRUE(viewHasSize(1280, 800));
 
-  p.focus();
+  focusPresentation();
   p.key("alt+F4");
   EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
 }
@@ -281,7 +286,7 @@ TEST_F(PresenterViewWindow, AtRestAtAPrompt) {
       Output({OnPath("import")->string(), "-window", "root", screen.string()}, x_->env());
       std::cerr << "the screen: " << screen.string() << '\n';
     }
-    p.focus();
+    focusPresentation();
     p.key("alt+F4");
     EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
     presentation_.reset();
