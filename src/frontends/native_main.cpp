@@ -29,7 +29,9 @@
 #include "platform/runtime/signals.h"
 #if QZ_HAVE_WINDOW
 #include "frontends/common/presenter.h"
+#include "frontends/presenter/live_view.h"
 #include "frontends/window/window_host.h"
+#include "frontends/window/window_placement.h"
 #endif
 
 namespace {
@@ -55,11 +57,17 @@ RunSettings SettingsFrom(const HostOptions& options) {
   return settings;
 }
 
-std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options) {
+// Null when no host could be opened; `status` says why.
+std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options, int& status) {
+  status = kStatusFailure;
   if (options.headless) return std::make_unique<EmulatedHost>();
 #if QZ_HAVE_WINDOW
   try {
     return std::make_unique<WindowHost>(machine, options);
+  } catch (const DisplayError& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n';
+    status = kStatusUsage;
+    return nullptr;
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: " << e.what()
               << "\nqzpresent: use --headless to run without a window\n";
@@ -95,7 +103,7 @@ int Run(const HostOptions& options) {
 
   // The notes are read before anything opens: a mistake in them is the presenter's to
   // mend now, not in front of the audience.
-  Notes notes;
+  Notes notes = StepSummaries();
   if (options.notes) {
     try {
       notes = LoadNotes(*options.notes, kStepsOfAPass);
@@ -127,17 +135,23 @@ int Run(const HostOptions& options) {
                      qz::driver::Start);
   }
 
-  const std::unique_ptr<Host> host = OpenHost(machine, options);
-  if (!host) return kStatusFailure;
+  int openStatus = kStatusOk;
+  const std::unique_ptr<Host> host = OpenHost(machine, options, openStatus);
+  if (!host) return openStatus;
   Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
   // The presenter's moves come last: at a prompt the script and autoplay go first.
   NavigationSource navigation(passLength);
   runtime.addSource(navigation);
 #if QZ_HAVE_WINDOW
-  if (auto* window = dynamic_cast<WindowHost*>(host.get()))
+  std::optional<LivePresenterView> presenterView;
+  if (auto* window = dynamic_cast<WindowHost*>(host.get())) {
     window->presenter().attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
                                &runtime);
+    if (options.presenter)
+      window->attachPresenterView(
+          &presenterView.emplace(album, notes, options.duration, runtime, settings.startClock));
+  }
 #endif
   HostMessages messages(options);
   runtime.addObserver(messages);

@@ -22,6 +22,18 @@ echo "Keys in the window:"
 echo "  --notanoption  a key's line"
 NEXT
 chmod +x "$work/bin/qzpresent-next"
+# A desktop of two displays, as xrandr lists them.
+mkdir -p "$work/two-displays"
+cat >"$work/two-displays/xrandr" <<'XRANDR'
+#!/bin/sh
+echo "Monitors: 2"
+echo " 0: +*eDP-1 1920/344x1080/194+0+0  eDP-1"
+echo " 1: +HDMI-1 1280/520x800/320+1920+0  HDMI-1"
+XRANDR
+chmod +x "$work/two-displays/xrandr"
+mkdir -p "$work/no-displays"
+printf '#!/bin/sh\nexit 1\n' >"$work/no-displays/xrandr"
+chmod +x "$work/no-displays/xrandr"
 
 failed=0 passed=0
 # check NAME EXPECTED WORD...: completes the last WORD; EXPECTED is the sorted replies.
@@ -29,7 +41,7 @@ check() {
   local name=$1 expected=$2
   shift 2
   local got
-  got=$(cd "$work/here" && PATH="$work/bin:$PATH" bash --norc --noprofile -c '
+  got=$(cd "$work/here" && PATH="${EXTRA_PATH:+$EXTRA_PATH:}$work/bin:$PATH" bash --norc --noprofile -c '
     source "$1" || exit 1
     shift
     COMP_WORDS=("$@")
@@ -69,6 +81,10 @@ check "folders for DIR" "shots slides" qzpresent --export = ""
 check "folders begun" "slides" qzpresent --dump = sl
 check "today for a date" "$(date +%F)" qzpresent --date = ""
 check "no values for a flag" "" qzpresent --mute = ""
+check "the presenter's options" "--presenter --presenter-display=" qzpresent --pre
+check "the display's option" "--display=" qzpresent --dis
+EXTRA_PATH="$work/no-displays" check "the first display where xrandr cannot tell" "0" qzpresent --display = ""
+EXTRA_PATH="$work/two-displays" check "the displays xrandr counts" "0 1" qzpresent --presenter-display = ""
 check "nothing after --" "" qzpresent -- --asp
 check "the program run is the one asked" "--colours=" "$work/bin/qzpresent-next" --co
 check "a new option's values" "a b" "$work/bin/qzpresent-next" --colours = ""

@@ -83,6 +83,9 @@ std::filesystem::path Path(std::string_view option, std::string_view value) {
   return std::filesystem::path(value);
 }
 
+// Beyond any desktop's count; whether the display exists is known once the window opens.
+constexpr int kMaxDisplay = 63;
+
 struct OptionRule {
   std::string_view name;
   std::string_view valueHint;  // empty for a flag
@@ -116,12 +119,18 @@ const std::vector<OptionRule>& Rules() {
       {"video", "FILE",
        "one headless pass as a video with its sound and English subtitles (.mp4, .webm, .mkv)",
        [](O& o, V n, V v) { o.video = Path(n, v); }},
-      {"presenter", "", "the presenter's view too (with --dump: NNNN-presenter.png and .json)",
+      {"presenter", "",
+       "the presenter's view too, a window of its own (with --dump: NNNN-presenter.png and .json)",
        [](O& o, V, V) { o.presenter = true; }},
       {"notes", "FILE", "the presenter's notes: a line \"## N\" begins those of step N",
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
       {"duration", "MIN", "the time given for the show, in minutes: the presenter's view counts down",
        [](O& o, V n, V v) { o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60); }},
+      {"display", "N", "the display the presentation opens on, as SDL counts them: 0 is the first",
+       [](O& o, V n, V v) { o.display = IntInRange(n, v, 0, kMaxDisplay); }},
+      {"presenter-display", "N",
+       "with --presenter, the display of the presenter's view (0 is the first)",
+       [](O& o, V n, V v) { o.presenterDisplay = IntInRange(n, v, 0, kMaxDisplay); }},
       {"clicker", "", "no effect: presentation remotes work without it (kept for old scripts)",
        [](O& o, V, V) { o.clicker = true; }},
       {"locked", "", "kiosk: only the program's keys and clicks; no moves, overview, Esc or F11",
@@ -179,7 +188,7 @@ const std::vector<WindowKey>& WindowKeys() {
       {"B, .", "blank the screen to black; again to show it"},
       {"P", "pause or resume --autoplay"},
       {"F1, ?", "this list of keys"},
-      {"F11, Alt+Enter", "fullscreen on or off"},
+      {"F11, Alt+Enter", "fullscreen on or off, of the window with the focus"},
       {"Esc", "close the overview; leave fullscreen"},
       {"F12", "screenshot into the --shots folder"},
   };

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "frontends/common/english.h"
 #include "frontends/common/text_lines.h"
 
 namespace qz::platform {
@@ -105,6 +106,12 @@ Notes LoadNotes(const std::filesystem::path& path, int lastStep) {
   } catch (const NotesError& e) {
     throw NotesError(path.string() + ": " + e.what());
   }
+}
+
+Notes StepSummaries() {
+  Notes notes;
+  for (const StepLine& line : EnglishTables::BuiltIn().steps()) notes[line.step] = line.summary;
+  return notes;
 }
 
 }  // namespace qz::platform

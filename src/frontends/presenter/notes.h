@@ -20,5 +20,7 @@ using Notes = std::map<int, std::string>;  // step of the pass -> its notes
 Notes ParseNotes(std::string_view text, int lastStep);
 // Throws NotesError naming the file when it cannot be read (or is no regular file).
 Notes LoadNotes(const std::filesystem::path& path, int lastStep);
+// The notes a presenter has without a file of their own: each step's English summary.
+Notes StepSummaries();
 
 }  // namespace qz::platform

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,15 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kGap = 24;
 constexpr int kHeaderHeight = 56;
+
+// Margins and type grow and shrink with the view's area, from 1280 x 800: a presenter's
+// laptop screen or a narrow window beside the presentation; never wider than the
+// header has room for.
+double ScaleOf(int width, int height) {
+  const double area = std::sqrt(double(width) * height / (kPresenterWidth * kPresenterHeight));
+  return std::clamp(std::min(area, 1.5 * width / kPresenterWidth), 0.5, 2.0);
+}
+int Scaled(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 constexpr const char* kFont = "Noto Sans CJK JP";
 
 struct Colour {
@@ -23,6 +33,8 @@ constexpr Colour kText{0.93, 0.93, 0.93};
 constexpr Colour kQuiet{0.62, 0.62, 0.65};
 constexpr Colour kAmber{1.0, 0.70, 0.15};
 constexpr Colour kRed{1.0, 0.30, 0.25};
+
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state);
 
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
@@ -77,62 +89,100 @@ std::string ClockText(double seconds) {
 }
 
 PresenterLayout LayOutPresenter(int width, int height) {
+  const double s = ScaleOf(width, height);
+  const int margin = Scaled(kMargin, s), gap = Scaled(kGap, s);
   PresenterLayout l;
-  l.header = {kMargin, kMargin, width - 2 * kMargin, kHeaderHeight};
-  const int top = kMargin + kHeaderHeight + kGap / 2;
+  l.header = {margin, margin, width - 2 * margin, Scaled(kHeaderHeight, s)};
+  const int top = margin + l.header.h + gap / 2;
+  const int label = Scaled(36, s);  // "Next" above the next picture
+  if (width * 10 < height * 12) {
+    // A narrow view, beside the presentation on one screen: the current picture across
+    // it, the next under it on the left and the notes beside that.
+    const int across = width - 2 * margin;
+    l.current = {margin, top, across, across * 10 / 16};
+    const int below = top + l.current.h + gap;
+    const int nextW = (across - gap) / 2;
+    l.next = {margin, below + label, nextW, nextW * 10 / 16};
+    l.notes = {margin + nextW + gap, below, across - nextW - gap,
+               std::max(0, height - margin - below)};
+    return l;
+  }
   // The current picture takes three fifths of the width, the next the rest.
-  const int inner = width - 2 * kMargin - kGap;
+  const int inner = width - 2 * margin - gap;
   int currentW = inner * 3 / 5;
   int currentH = currentW * 10 / 16;
   const int notesMin = height / 4;
-  if (top + currentH + kGap + notesMin > height - kMargin) {
-    currentH = std::max(1, height - kMargin - notesMin - kGap - top);
+  if (top + currentH + gap + notesMin > height - margin) {
+    currentH = std::max(1, height - margin - notesMin - gap - top);
     currentW = currentH * 16 / 10;
   }
-  l.current = {kMargin, top, currentW, currentH};
-  const int nextW = inner - currentW;
-  l.next = {kMargin + currentW + kGap, top + 36, nextW, nextW * 10 / 16};
-  const int notesTop = top + currentH + kGap;
-  l.notes = {kMargin, notesTop, width - 2 * kMargin, std::max(0, height - kMargin - notesTop)};
+  l.current = {margin, top, currentW, currentH};
+  // The next picture is the lesser one, however wide the view.
+  const int nextW = std::min(inner - currentW, currentW * 3 / 4);
+  l.next = {margin + currentW + gap, top + label, nextW, nextW * 10 / 16};
+  const int notesTop = top + currentH + gap;
+  l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
   return l;
 }
 
 Image DrawPresenter(const PresenterViewState& state, int width, int height) {
-  const PresenterLayout l = LayOutPresenter(width, height);
   cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  cairo::Context cr(cairo_create(surface.get()));
+  DrawOn(surface.get(), state);
+  return cairo::ToImage(surface.get());
+}
+
+void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
+                       int height) {
+  cairo::Surface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, width, height, stride));
+  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
+  DrawOn(surface.get(), state);
+}
+
+namespace {
+
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state) {
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const PresenterLayout l = LayOutPresenter(width, height);
+  const double s = ScaleOf(width, height);
+  const auto pt = [s](int size) { return Scaled(size, s); };
+  cairo::Context cr(cairo_create(surface));
   SetColour(cr.get(), kGround);
   cairo_paint(cr.get());
 
   // Where the show stands, and the time.
-  std::string where = "step " + std::to_string(state.passStep);
-  if (state.passLength > 0) where += " of " + std::to_string(state.passLength);
+  // Before the first prompt the show is starting: no step yet.
+  std::string where = state.passStep > 0 ? "step " + std::to_string(state.passStep) : "starting";
+  if (state.passStep > 0 && state.passLength > 0)
+    where += " of " + std::to_string(state.passLength);
   if (!state.slide.empty()) where += "  ·  " + state.slide;
-  Text(cr.get(), where, l.header.x, l.header.y, 30, kText, -1, true);
+  Text(cr.get(), where, l.header.x, l.header.y, pt(30), kText, -1, true);
   const int right = l.header.x + l.header.w;
   std::string times = ClockText(state.elapsed) + "   " + state.wallClock;
-  Text(cr.get(), times, right, l.header.y, 30, kText, -1, true, true);
+  Text(cr.get(), times, right, l.header.y, pt(30), kText, -1, true, true);
   if (state.left) {
     const Colour colour = *state.left < 0 ? kRed : *state.left <= kLastMinutes ? kAmber : kQuiet;
-    Text(cr.get(), ClockText(*state.left) + " left", right, l.header.y + 36, 18, colour, -1,
+    Text(cr.get(), ClockText(*state.left) + " left", right, l.header.y + pt(36), pt(18), colour, -1,
          false, true);
   }
 
   if (state.current != nullptr) Picture(cr.get(), *state.current, l.current);
-  Text(cr.get(), "Next", l.next.x, l.next.y - 32, 20, kQuiet);
+  Text(cr.get(), "Next", l.next.x, l.next.y - pt(32), pt(20), kQuiet);
   if (state.next != nullptr) {
     Picture(cr.get(), *state.next, l.next);
   } else {
-    Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, 18, kQuiet);
+    Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, pt(18), kQuiet);
   }
 
   cairo_rectangle(cr.get(), l.notes.x, l.notes.y, l.notes.w, l.notes.h);
   cairo_clip(cr.get());
-  Text(cr.get(), state.notes, l.notes.x, l.notes.y, 24, kText, l.notes.w);
+  Text(cr.get(), state.notes, l.notes.x, l.notes.y, pt(24), kText, l.notes.w);
   cairo_reset_clip(cr.get());
-  cairo_surface_flush(surface.get());
-  return cairo::ToImage(surface.get());
+  cairo_surface_flush(surface);
 }
+
+}  // namespace
 
 }  // namespace qz::platform

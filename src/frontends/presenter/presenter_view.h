@@ -3,6 +3,7 @@
 // not the PC-98 screen: it is drawn with a modern Japanese-capable font.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@
 namespace qz::platform {
 
 struct PresenterViewState {
-  const Image* current = nullptr;  // what the audience sees now
+  const Image* current = nullptr;  // what the audience sees now; none: left to the host
   const Image* next = nullptr;     // the next step's picture; none after the last
   int passStep = 0;
   int passLength = 0;
@@ -35,6 +36,10 @@ inline constexpr double kLastMinutes = 5 * 60;
 PresenterLayout LayOutPresenter(int width, int height);
 Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth,
                     int height = kPresenterHeight);
+// The same into pixels of cairo's RGB24 (0x00RRGGBB in native order), `stride` bytes
+// a row: a window's texture, drawn in place.
+void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
+                       int height);
 
 // "1:05:09" or "5:09", "-0:30" past the end.
 std::string ClockText(double seconds);

@@ -24,6 +24,8 @@
 #include "platform/runtime/program_exit.h"
 #include "frontends/window/beeper_synth.h"
 #include "frontends/window/display_loss.h"
+#include "frontends/window/presenter_window.h"
+#include "frontends/window/window_placement.h"
 #include "frontends/common/host_keys.h"
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/screen_watch.h"
@@ -131,6 +133,10 @@ struct WindowHost::Impl {
   bool handle(const SDL_Event& e);
   void handleKey(const SDL_KeyboardEvent& key);
   void handleButton(const SDL_MouseButtonEvent& button);
+  void handlePresenterEvent(const SDL_Event& e);
+  bool forPresenterView(std::uint32_t windowID) const {
+    return presenterWindow && windowID == presenterWindow->id();
+  }
   void moveTo(int windowX, int windowY);
   GraphicsPoint graphicsAt(int windowX, int windowY) const;
   bool fullscreen() const;
@@ -188,6 +194,10 @@ struct WindowHost::Impl {
   int audioBuffer = 0;  // samples the device renders at a time
   std::mutex audioMutex;
   std::optional<BeeperSynth> synth;
+
+  // With --presenter: the presenter's view, its own window.
+  std::unique_ptr<PresenterWindow> presenterWindow;
+  GraphicsPoint presenterPoint;  // the last point of the live picture under its pointer
 };
 
 // ---- Opening and closing -----------------------------------------------------------
@@ -209,10 +219,19 @@ void WindowHost::Impl::open() {
       (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
     throw std::runtime_error("cannot open a window: there is no display to show it on");
 
+  std::vector<Rect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) SDL_GetDisplayBounds(i, &bounds);
+    displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  // Throws for a display that is not there, before any window opens.
+  const int display = PlaceWindows(displays, options, PictureAtFactor(1, options.aspect)).display;
+
   // The window at the asked scale, smaller where the desktop is smaller.
   int scale = std::max(1, options.scale);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
     while (scale > 1 && (PictureAtFactor(scale, options.aspect).w > usable.w ||
                          PictureAtFactor(scale, options.aspect).h > usable.h))
       --scale;
@@ -221,10 +240,14 @@ void WindowHost::Impl::open() {
                 << usable.w << "x" << usable.h << " usable); using --scale=" << scale << '\n';
   }
   const Size size = PictureAtFactor(scale, options.aspect);
+  const WindowPlacement place = PlaceWindows(displays, options, size);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdlWindow = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                               size.h, flags);
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Centred by SDL unless it shares its display with the presenter's view.
+  const bool besideView = options.presenter && !place.presenterFullscreen;
+  const int x = besideView ? place.window.x : SDL_WINDOWPOS_CENTERED_DISPLAY(place.display);
+  const int y = besideView ? place.window.y : SDL_WINDOWPOS_CENTERED_DISPLAY(place.display);
+  sdlWindow = SDL_CreateWindow(kTitle, x, y, size.w, size.h, flags);
   if (sdlWindow == nullptr)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdlWindow, kScreenWidth / 2, kScreenHeight / 2);
@@ -260,9 +283,15 @@ void WindowHost::Impl::open() {
   SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
 
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(sdlWindow);
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+  const int shownOn = SDL_GetWindowDisplayIndex(sdlWindow);
+  if (SDL_GetCurrentDisplayMode(shownOn < 0 ? 0 : shownOn, &mode) == 0 && mode.refresh_rate > 0)
     refreshInterval = 1.0 / mode.refresh_rate;
+
+  if (options.presenter)
+    presenterWindow =
+        std::make_unique<PresenterWindow>(place.presenterWindow, place.presenterFullscreen,
+                                          rendererName == "software", refreshInterval);
+  if (presenterWindow) WatchDisplay(SDL_GetWindowFromID(presenterWindow->id()));
 
   // Black until the program draws, rather than whatever the window had.
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -347,8 +376,16 @@ WindowHost::Impl::~Impl() {
     std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
                  static_cast<unsigned long long>(composes),
                  static_cast<unsigned long long>(presents), now(), rendererName.c_str());
-  // A lost display takes the window with it; SDL's teardown would only talk to it.
-  if (DisplayLost()) return;
+  if (presenterWindow && std::getenv("QZ_WINDOW_STATS") != nullptr)
+    std::fprintf(stderr, "qzpresent: presenter's view: %llu drawn, %llu presented\n",
+                 static_cast<unsigned long long>(presenterWindow->draws()),
+                 static_cast<unsigned long long>(presenterWindow->presents()));
+  // A lost display takes the windows with it; SDL's teardown would only talk to it.
+  if (DisplayLost()) {
+    (void)presenterWindow.release();
+    return;
+  }
+  presenterWindow.reset();
   if (stage != nullptr) SDL_DestroyTexture(stage);
   if (frame != nullptr) SDL_DestroyTexture(frame);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -383,8 +420,9 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
     if (presenting && t >= presentAt) present();
+    const double viewAt = presenterWindow ? presenterWindow->update(now()) : until;
     if (t >= until || (wakeOnInput && input)) return;
-    double wake = until;
+    double wake = std::min(until, viewAt);
     if (presentNeeded && visible()) wake = std::min(wake, presentAt);
     wake = std::min(wake, screen.nextBlinkChange(t));
     wake = std::min(wake, buttons.nextRelease());
@@ -416,6 +454,16 @@ bool WindowHost::Impl::pumpEvents() {
 }
 
 bool WindowHost::Impl::handle(const SDL_Event& e) {
+  // The presenter's view takes its own window's events and its pointer; its keys are
+  // the presentation's (below).
+  const bool toView = (e.type == SDL_WINDOWEVENT && forPresenterView(e.window.windowID)) ||
+                      (e.type == SDL_MOUSEMOTION && forPresenterView(e.motion.windowID)) ||
+                      ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                       forPresenterView(e.button.windowID));
+  if (toView) {
+    handlePresenterEvent(e);
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+  }
   switch (e.type) {
     case SDL_QUIT:
       close();
@@ -469,12 +517,21 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
 
 void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  switch (presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, fullscreen(), now())) {
+  // Fullscreen is the window's with the key's focus: each window has its own.
+  PresenterWindow* view = forPresenterView(key.windowID) ? presenterWindow.get() : nullptr;
+  const bool full = view != nullptr ? view->fullscreen() : fullscreen();
+  switch (presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, full, now())) {
     case HostRequest::ToggleFullscreen:
-      setFullscreen(!fullscreen());
+      if (view != nullptr)
+        view->setFullscreen(!full);
+      else
+        setFullscreen(!full);
       break;
     case HostRequest::LeaveFullscreen:
-      setFullscreen(false);
+      if (view != nullptr)
+        view->setFullscreen(false);
+      else
+        setFullscreen(false);
       break;
     case HostRequest::Screenshot:
       screenshot();
@@ -495,6 +552,39 @@ void WindowHost::Impl::handleButton(const SDL_MouseButtonEvent& button) {
   moveTo(button.x, button.y);
   buttons.change(machine.mouse, button.button == SDL_BUTTON_LEFT, button.state == SDL_PRESSED,
                  now());
+}
+
+// A click on the view's live picture is one on the screen it shows; elsewhere in the
+// view the pointer and the buttons are the presenter's own.
+void WindowHost::Impl::handlePresenterEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
+      presenterWindow->windowEvent(e.window);
+      break;
+    case SDL_MOUSEMOTION:
+      if (const auto g = presenterWindow->graphicsAt(e.motion.x, e.motion.y)) {
+        presenterPoint = *g;
+        if (!presenter.pointer(g->x, g->y)) machine.mouse.hostMove(g->x, g->y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const SDL_MouseButtonEvent& b = e.button;
+      if (b.button != SDL_BUTTON_LEFT && b.button != SDL_BUTTON_RIGHT) break;
+      const bool down = b.state == SDL_PRESSED;
+      const auto g = presenterWindow->graphicsAt(b.x, b.y);
+      // A release off the picture still lets go of what a press on it held.
+      if (!g && down) break;
+      if (g) presenterPoint = *g;
+      if (presenter.button(presenterPoint.x, presenterPoint.y, down)) break;
+      if (g) machine.mouse.hostMove(g->x, g->y);
+      buttons.change(machine.mouse, b.button == SDL_BUTTON_LEFT, down, now());
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void WindowHost::Impl::outputScale(double& sx, double& sy) const {
@@ -564,6 +654,7 @@ void WindowHost::Impl::compose() {
   Image image = screen.frame(machine);
   presenter.decorate(image);
   presenterShown = presenter.version();
+  if (presenterWindow) presenterWindow->live(image);
   SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
                     kScreenWidth * static_cast<int>(sizeof(Rgb)));
   ++composes;
@@ -648,6 +739,10 @@ WindowHost::~WindowHost() = default;
 double WindowHost::now() const { return impl_->now(); }
 
 Presenter& WindowHost::presenter() { return impl_->presenter; }
+
+void WindowHost::attachPresenterView(PresenterContent* content) {
+  if (impl_->presenterWindow) impl_->presenterWindow->attach(content);
+}
 
 void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
 

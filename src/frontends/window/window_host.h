@@ -12,11 +12,14 @@ namespace qz::platform {
 struct Machine;
 
 class Presenter;
+class PresenterContent;
 
 class WindowHost final : public Host {
  public:
-  // Opens the window at once. Throws std::runtime_error when there is no display to
-  // open it on. Without an audio device the run goes on silently (said once).
+  // Opens the window at once, and with --presenter the presenter's view beside it.
+  // Throws DisplayError (window_placement.h) for a display the desktop does not have,
+  // std::runtime_error when there is no display to open it on. Without an audio device
+  // the run goes on silently (said once).
   WindowHost(Machine& machine, const HostOptions& options);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -35,6 +38,8 @@ class WindowHost final : public Host {
 
   // The presenter's keys and overlays; the entry attaches what they act on.
   Presenter& presenter();
+  // With --presenter: what its view shows (until then it stays black).
+  void attachPresenterView(PresenterContent* content);
 
  private:
   struct Impl;

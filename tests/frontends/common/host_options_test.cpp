@@ -91,7 +91,9 @@ TEST(HostOptions, EveryOptionSetsItsField) {
                                "--smooth",
                                "--shots=pics",
                                "--clicker",
-                               "--export=exp"});
+                               "--export=exp",
+                               "--display=1",
+                               "--presenter-display=0"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scale, 8);
   EXPECT_TRUE(o.fullscreen);
@@ -113,6 +115,8 @@ TEST(HostOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(o.shots, std::filesystem::path("pics"));
   EXPECT_TRUE(o.clicker);
   EXPECT_EQ(o.exportDir, std::filesystem::path("exp"));
+  EXPECT_EQ(o.display, 1);
+  EXPECT_EQ(o.presenterDisplay, 0);
   EXPECT_EQ(o.commandLine, "");
 }
 
@@ -189,6 +193,11 @@ TEST(HostOptions, MalformedOptionsNameTheOption) {
       {"--wav=", "--wav"},
       {"--shots=", "--shots"},
       {"--export", "--export"},
+      {"--display=-1", "--display"},
+      {"--display=one", "--display"},
+      {"--display=", "--display"},
+      {"--presenter-display=1.0", "--presenter-display"},
+      {"--presenter-display=64", "--presenter-display"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -226,7 +235,9 @@ TEST(HostOptions, UsageHasOneLinePerOption) {
                                         "--smooth",
                                         "--shots=DIR",
                                         "--clicker",
-                                        "--export=DIR"}) {
+                                        "--export=DIR",
+                                        "--display=N",
+                                        "--presenter-display=N"}) {
     SCOPED_TRACE(option);
     // Exactly one line begins with the option (followed by blanks).
     int found = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "frontends/common/english.h"
 #include "frontends/export/picture_checks.h"
 #include "support/run_program.h"
 
@@ -58,6 +59,24 @@ TEST(PresenterView, EveryStepShowsItsScreenTheNextAndItsNotes) {
     } else {
       EXPECT_TRUE(layout["next"].is_null());
     }
+  }
+}
+
+// A presenter without notes of their own reads what each step shows, in English.
+TEST(PresenterView, WithoutNotesEachStepShowsItsSummary) {
+  const auto run = test::RunProgram({.args = {"--autoplay=0", "--passes=1", "--presenter"}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto& tables = platform::EnglishTables::BuiltIn();
+  for (int step = 1; step <= 29; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-presenter.json", step);
+    std::ifstream in(run.dir / "dump" / name);
+    ASSERT_TRUE(in);
+    const platform::StepLine* line = tables.step(step);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->summary.empty());
+    EXPECT_EQ(nlohmann::json::parse(in)["notes"], line->summary);
   }
 }
 

@@ -240,6 +240,15 @@ class Presentation {
     return false;
   }
   const std::string& window() const { return window_; }
+  // All of the program's windows on the screen now; and which one the others act on.
+  std::vector<std::string> windows() const {
+    std::stringstream ids(
+        x_.xdotool({"search", "--onlyvisible", "--pid", std::to_string(child_.pid())}));
+    std::vector<std::string> all;
+    for (std::string id; ids >> id;) all.push_back(id);
+    return all;
+  }
+  void use(const std::string& window) { window_ = window; }
 
   std::optional<Picture> capture() const {
     return ParsePpm(

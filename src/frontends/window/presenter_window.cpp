@@ -1,0 +1,175 @@
+#include "frontends/window/presenter_window.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace qz::platform {
+namespace {
+
+constexpr const char* kTitle = "QZ観光案内システム: presenter's view";
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// How long the clocks may wait for the presentation's next frame after their second:
+// the program looks at its clock twice a second, and its frame then brings the view's
+// clocks along in the same redraw, turning over with the one on the screen.
+constexpr double kClockGrace = 0.6;
+
+// Textures in the window's own 0x00RRGGBB: drawing them is a copy, not a conversion.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGB888;
+
+void Upload(SDL_Texture* texture, const Image& image) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.at(x, y);
+      row[x] = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+    }
+  }
+  SDL_UnlockTexture(texture);
+}
+
+}  // namespace
+
+PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool software,
+                                 double frameInterval)
+    : frameInterval_(frameInterval) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (window_ == nullptr)
+    throw std::runtime_error(std::string("cannot open the presenter's view: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  id_ = SDL_GetWindowID(window_);
+  if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr)
+    throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
+  // Waiting for the display's refresh here would halve the presentation's frames: the
+  // view is shown when it changes, the presentation's own present keeps the pace.
+  SDL_RenderSetVSync(renderer_, 0);
+  live_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                            kScreenHeight);
+  if (live_ == nullptr)
+    throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+PresenterWindow::~PresenterWindow() {
+  if (view_ != nullptr) SDL_DestroyTexture(view_);
+  if (live_ != nullptr) SDL_DestroyTexture(live_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+void PresenterWindow::attach(PresenterContent* content) {
+  content_ = content;
+  viewNeeded_ = true;
+}
+
+void PresenterWindow::live(const Image& frame) {
+  Upload(live_, frame);
+  hasLive_ = liveNeeded_ = true;
+}
+
+void PresenterWindow::windowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      viewNeeded_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      presentNeeded_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool PresenterWindow::visible() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+Size PresenterWindow::outputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {w, h};
+}
+
+double PresenterWindow::update(double now) {
+  if (content_ == nullptr || !visible() || !hasLive_) return kNever;
+  if (content_->version() != shownVersion_) viewNeeded_ = true;
+  const bool idle = !viewNeeded_ && !liveNeeded_ && !presentNeeded_;
+  if (idle && now < tickAt_ + kClockGrace) return tickAt_ + kClockGrace;
+  if (now >= tickAt_) viewNeeded_ = true;
+  // At most a frame of the presentation's apart: the live picture moves with it.
+  const double allowed = lastPresent_ + frameInterval_ * 0.9;
+  if (now < allowed) return allowed;
+
+  const Size size = outputSize();
+  if (size.w <= 0 || size.h <= 0) return kNever;
+  if (viewNeeded_) {
+    if (view_ == nullptr || !(viewSize_ == size)) {
+      if (view_ != nullptr) SDL_DestroyTexture(view_);
+      view_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, size.w, size.h);
+      viewSize_ = size;
+    }
+    shownVersion_ = content_->version();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (view_ != nullptr && SDL_LockTexture(view_, nullptr, &pixels, &pitch) == 0) {
+      content_->draw(static_cast<std::uint32_t*>(pixels), pitch, size.w, size.h, now);
+      SDL_UnlockTexture(view_);
+    }
+    tickAt_ = content_->nextTick(now);
+    ++draws_;
+  }
+  viewNeeded_ = liveNeeded_ = false;
+  present();
+  lastPresent_ = now;
+  // The next second's redraw comes with the presentation's frame, or at the latest
+  // when the grace is over: no wake-up on the second itself.
+  return tickAt_ + kClockGrace;
+}
+
+void PresenterWindow::present() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (view_ != nullptr) SDL_RenderCopy(renderer_, view_, nullptr, nullptr);
+  const Rect r = content_->livePicture(viewSize_.w, viewSize_.h);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(renderer_, live_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  presentNeeded_ = false;
+  ++presents_;
+}
+
+bool PresenterWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void PresenterWindow::setFullscreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  viewNeeded_ = true;
+}
+
+std::optional<GraphicsPoint> PresenterWindow::graphicsAt(int windowX, int windowY) const {
+  if (content_ == nullptr) return std::nullopt;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const Size out = outputSize();
+  const double px = (windowX + 0.5) * (ww > 0 ? double(out.w) / ww : 1.0);
+  const double py = (windowY + 0.5) * (wh > 0 ? double(out.h) / wh : 1.0);
+  const Rect r = content_->livePicture(out.w, out.h);
+  if (!r.contains(px, py)) return std::nullopt;
+  return ToGraphics(r, px, py);
+}
+
+}  // namespace qz::platform

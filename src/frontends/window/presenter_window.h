@@ -1,0 +1,70 @@
+// The presenter's view in a window of its own, beside the presentation window: the
+// view's owner draws it whole when the step or the clocks change; the presentation's
+// frames go into its live picture alone. It redraws only when something on it changed,
+// and no more often than the presentation shows frames.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "frontends/common/picture_layout.h"
+#include "frontends/common/presenter_content.h"
+#include "platform/machine/composite.h"
+
+namespace qz::platform {
+
+class PresenterWindow {
+ public:
+  // Opens at `bounds` (desktop coordinates), or desktop-fullscreen on the display
+  // under them. `software`: draw without the graphics hardware, as the presentation
+  // does. Throws std::runtime_error when the window cannot be opened.
+  PresenterWindow(const Rect& bounds, bool fullscreen, bool software, double frameInterval);
+  ~PresenterWindow();
+  PresenterWindow(const PresenterWindow&) = delete;
+  PresenterWindow& operator=(const PresenterWindow&) = delete;
+
+  std::uint32_t id() const { return id_; }
+  // Until then the view stays black.
+  void attach(PresenterContent* content);
+
+  // The frame the presentation window shows now.
+  void live(const Image& frame);
+  void windowEvent(const SDL_WindowEvent& event);
+  // Draws what changed, when it may; returns when it must be looked at again.
+  double update(double now);
+
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  // The graphics pixel under a point of the window, when it is on the live picture.
+  std::optional<GraphicsPoint> graphicsAt(int windowX, int windowY) const;
+
+  std::uint64_t draws() const { return draws_; }
+  std::uint64_t presents() const { return presents_; }
+
+ private:
+  bool visible() const;
+  Size outputSize() const;
+  void present();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* view_ = nullptr;  // the view as its owner drew it
+  Size viewSize_;
+  SDL_Texture* live_ = nullptr;  // the presentation's frame
+  std::uint32_t id_ = 0;
+  double frameInterval_;
+
+  PresenterContent* content_ = nullptr;
+  bool hasLive_ = false;
+  std::uint64_t shownVersion_ = 0;
+  double tickAt_ = 0;
+  double lastPresent_ = -1;
+  bool viewNeeded_ = true;
+  bool liveNeeded_ = false;
+  bool presentNeeded_ = true;
+  std::uint64_t draws_ = 0, presents_ = 0;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,320 @@
+// The presenter's view in its own real window beside the presentation, on one large
+// virtual screen under a window manager: what it shows, keys and clicks in it moving
+// the show, its own fullscreen, the two at rest, and closing it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontends/presenter/presenter_view.h"
+#include "frontends/window/window_test_support.h"
+
+namespace qz::test::window {
+namespace {
+
+// Room for the presentation at scale 2 and the view beside it at its full size.
+constexpr int kScreenW = 2640, kScreenH = 1000;
+const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
+
+// Whether the view's rectangle shows the dump scaled: every third pixel against the
+// dot under it, the clock (real time in the window) and the pointer left out.
+bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& dump,
+                 const nlohmann::json& step) {
+  if (r.w <= 2 || r.h <= 2 || r.x < 0 || r.y < 0 || r.x + r.w > view.w || r.y + r.h > view.h)
+    return false;
+  const bool pointer = step["pointer"]["visible"];
+  const int px = step["pointer"]["x"], py = step["pointer"]["y"];
+  int misses = 0, looked = 0;
+  for (int y = 1; y < r.h - 1; y += 3)
+    for (int x = 1; x < r.w - 1; x += 3) {
+      const int gx = (x * 2 + 1) * dump.w / (2 * r.w), gy = (y * 2 + 1) * dump.h / (2 * r.h);
+      if (gy >= 384 && gx >= 600) continue;
+      if (pointer && gx >= px - 1 && gx < px + 12 && gy >= py - 1 && gy < py + 18) continue;
+      ++looked;
+      misses += view.at(r.x + x, r.y + y) != dump.at(gx, gy);
+    }
+  // A pixel on the edge between two dots may fall either way.
+  return looked > 0 && misses * 200 < looked;
+}
+
+// Processor seconds (user and system) and wake-ups (context switches of every
+// thread) of a process so far.
+struct Use {
+  double seconds = 0;
+  long wakeups = 0;
+};
+
+Use UseOf(pid_t pid) {
+  Use use;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc + "/stat");
+  const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+  std::stringstream fields(line.substr(line.rfind(')') + 2));
+  std::string f;
+  for (int i = 3; i <= 15 && fields >> f; ++i)
+    if (i == 14 || i == 15) use.seconds += std::stod(f) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& task : fs::directory_iterator(proc + "/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string l; std::getline(status, l);)
+      if (l.starts_with("voluntary_ctxt_switches:") || l.starts_with("nonvoluntary_ctxt_switches:"))
+        use.wakeups += std::stol(l.substr(l.find(':') + 1));
+  }
+  return use;
+}
+
+class PresenterViewWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveTools()) return;
+    ProgramSetup setup;
+    setup.args = {"--autoplay=0", "--passes=1"};
+    setup.args.insert(setup.args.end(), kCommon.begin(), kCommon.end());
+    reference_ = new ProgramRun(RunProgram(setup));
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    reference_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    ASSERT_EQ(reference_->status, 0) << reference_->err;
+    dir_ = fs::temp_directory_path() /
+           ("qz-presenter-view-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    x_.emplace(dir_, kScreenW, kScreenH);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    if (!x_->windowManager()) GTEST_SKIP() << "needs openbox for focus, fullscreen and Alt+F4";
+    // The host pointer off both windows: over one it would move the program's.
+    x_->xdotool({"mousemove", "0", "0"});
+  }
+  void TearDown() override {
+    presentation_.reset();
+    x_.reset();
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // The presentation with `extra`; finds its windows: the view is the one so named.
+  // False (the test skipped) in a build without a window.
+  bool start(std::vector<std::string> extra, bool withView = true) {
+    extra.insert(extra.end(), kCommon.begin(), kCommon.end());
+    presentation_ = std::make_unique<Presentation>(*x_, dir_, extra);
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    const std::size_t wanted = withView ? 2 : 1;
+    std::vector<std::string> ids;
+    while (std::chrono::steady_clock::now() < end && presentation_->child().running()) {
+      ids = presentation_->windows();
+      if (ids.size() >= wanted) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (ids.empty()) {
+      const auto status = presentation_->child().wait(5s);
+      if (status != 1 || presentation_->err().find("no window") == std::string::npos)
+        ADD_FAILURE() << "no window appeared: " << presentation_->err();
+      return false;
+    }
+    EXPECT_EQ(ids.size(), wanted) << presentation_->err();
+    for (const std::string& id : ids) {
+      if (x_->xdotool({"getwindowname", id}).find("presenter") != std::string::npos)
+        view_ = id;
+      else
+        presentation_->use(id);
+    }
+    EXPECT_EQ(view_.empty(), !withView);
+    return !presentation_->window().empty();
+  }
+
+  std::optional<Picture> captureView() const {
+    return ParsePpm(
+        Output({OnPath("import")->string(), "-window", view_, "-depth", "8", "ppm:-"}, x_->env()));
+  }
+
+  // Waits until the view's live picture shows the dump of `step`, and its next picture
+  // that of the step after it.
+  ::testing::AssertionResult viewShows(std::size_t step) const {
+    const auto dump = ReadImage(Presentation::dumpPath(ref(), step));
+    const auto next = ReadImage(Presentation::dumpPath(ref(), step + 1));
+    if (!dump || !next) return ::testing::AssertionFailure() << "no dumps for step " << step;
+    const nlohmann::json& info = ref().steps[step - 1];
+    std::optional<Picture> shot;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      shot = captureView();
+      if (shot) {
+        const platform::PresenterLayout l = platform::LayOutPresenter(shot->w, shot->h);
+        if (ShowsScaled(*shot, l.current, *dump, info) &&
+            ShowsScaled(*shot, l.next, *next, ref().steps[step]))
+          return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    if (shot) SavePpm(dir_ / ("view-" + std::to_string(step) + ".ppm"), *shot);
+    return ::testing::AssertionFailure()
+           << "the view does not show step " << step << " live and the next; capture in " << dir_;
+  }
+
+  // Keys go to the window with the focus, as on a desktop.
+  void focusView() const { x_->xdotool({"windowactivate", "--sync", view_}); }
+  void focusPresentation() const {
+    x_->xdotool({"windowactivate", "--sync", presentation_->window()});
+  }
+  void keyInView(const std::string& key) const {
+    focusView();
+    presentation_->key(key);
+  }
+
+  std::optional<std::pair<int, int>> viewSize() const {
+    const auto shot = captureView();
+    if (!shot) return std::nullopt;
+    return std::pair{shot->w, shot->h};
+  }
+  ::testing::AssertionResult viewHasSize(int w, int h) const {
+    for (int i = 0; i < 100; ++i) {
+      if (viewSize() == std::pair{w, h}) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionFailure() << "the view is not " << w << "x" << h;
+  }
+
+  const ProgramRun& ref() const { return *reference_; }
+
+  static ProgramRun* reference_;
+  fs::path dir_;
+  std::optional<XServer> x_;
+  std::unique_ptr<Presentation> presentation_;
+  std::string view_;
+};
+
+ProgramRun* PresenterViewWindow::reference_ = nullptr;
+
+// Keys typed into the view move the show as in the presentation window; a click on
+// the view's live picture is a click on the screen it shows; the view shows each
+// step live with the next; closing the view ends the show with status 0.
+TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItEndsIt) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  ASSERT_TRUE(viewShows(1));
+
+  keyInView("space");
+  ASSERT_TRUE(p.shows(ref(), 2));
+  EXPECT_TRUE(viewShows(2));
+  keyInView("Right");
+  ASSERT_TRUE(p.shows(ref(), 3));
+  keyInView("Left");
+  ASSERT_TRUE(p.shows(ref(), 2));
+
+  // "Ready" at the bottom left of the live picture; then the pointer back where the
+  // dumps have it, through the view too.
+  const auto shot = captureView();
+  ASSERT_TRUE(shot);
+  const platform::Rect live = platform::LayOutPresenter(shot->w, shot->h).current;
+  const auto moveTo = [&](int gx, int gy) {
+    double wx = 0, wy = 0;
+    platform::FromGraphics(live, {gx, gy}, wx, wy);
+    x_->xdotool({"mousemove", "--window", view_, std::to_string(static_cast<int>(wx)),
+                 std::to_string(static_cast<int>(wy))});
+  };
+  moveTo(20, 392);
+  p.pace();
+  x_->xdotool({"click", "1"});
+  for (int i = 0; i < 30 && p.against(ref(), 2).count == 0; ++i)
+    std::this_thread::sleep_for(100ms);  // until the prompt has taken the click
+  moveTo(ref().steps[2]["pointer"]["x"], ref().steps[2]["pointer"]["y"]);
+  ASSERT_TRUE(p.shows(ref(), 3));
+  EXPECT_TRUE(viewShows(3));
+
+  focusView();
+  p.key("alt+F4");
+  EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+}
+
+// Each window has its own fullscreen: F11 in the view fills the screen with the view
+// and leaves the presentation as it was; Esc there leaves it again. Closing the
+// presentation window ends the show too.
+TEST_F(PresenterViewWindow, FullscreenIsTheFocusedWindows) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  ASSERT_TRUE(viewHasSize(1280, 800));
+  keyInView("F11");
+  EXPECT_TRUE(viewHasSize(kScreenW, kScreenH));
+  EXPECT_TRUE(p.hasSize(1280, 800));
+  EXPECT_TRUE(viewShows(1)) << "the view laid out anew for its size";
+  keyInView("Escape");
+  EXPECT_TRUE(viewHasSize(1280, 800));
+
+  focusPresentation();
+  p.key("alt+F4");
+  EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+}
+
+// At a Ready prompt both windows sleep: the view redraws once a second with the
+// presentation's clock. Measured over 20 s beside the presentation alone, and
+// printed; and the screen kept for a look at the two side by side.
+TEST_F(PresenterViewWindow, AtRestAtAPrompt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"the presentation alone", {"--mute"}},
+      {"the presentation and the presenter's view", {"--presenter", "--mute"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool withView = c.args.front() == "--presenter";
+    if (!start(c.args, withView)) GTEST_SKIP() << "this build has no window";
+    Presentation& p = *presentation_;
+    ASSERT_TRUE(p.shows(ref(), 1));
+    if (withView) {
+      ASSERT_TRUE(viewShows(1));
+    }
+    std::this_thread::sleep_for(2s);
+    constexpr double kSeconds = 20;
+    const Use before = UseOf(p.child().pid());
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    const Use after = UseOf(p.child().pid());
+    std::cerr << "at rest, " << c.what << ": " << (after.seconds - before.seconds) / kSeconds * 100
+              << "% of one core, " << (after.wakeups - before.wakeups) / kSeconds
+              << " wake-ups a second\n";
+    if (withView) {
+      const fs::path screen = fs::path(::testing::TempDir()) / "qz-presenter-view-screen.png";
+      Output({OnPath("import")->string(), "-window", "root", screen.string()}, x_->env());
+      std::cerr << "the screen: " << screen.string() << '\n';
+    }
+    focusPresentation();
+    p.key("alt+F4");
+    EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+    presentation_.reset();
+    view_.clear();
+  }
+}
+
+// A display the desktop does not have is refused before any window opens.
+TEST_F(PresenterViewWindow, ADisplayThatIsNotThereEndsWithStatus2) {
+  const std::vector<std::string> cases[] = {
+      {"--display=1"},
+      {"--presenter", "--presenter-display=1"},
+      {"--presenter", "--display=2", "--presenter-display=0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    std::vector<std::string> all = args;
+    all.insert(all.end(), kCommon.begin(), kCommon.end());
+    Presentation p(*x_, dir_, all);
+    const auto status = p.child().wait(15s);
+    if (status == 1 && p.err().find("no window") != std::string::npos)
+      GTEST_SKIP() << "this build has no window";
+    EXPECT_EQ(status, std::optional<int>(2)) << p.err();
+    EXPECT_NE(p.err().find("there is no such display (this desktop has one display, 0)"),
+              std::string::npos)
+        << p.err();
+  }
+}
+
+}  // namespace
+}  // namespace qz::test::window
