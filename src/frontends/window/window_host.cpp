@@ -139,6 +139,7 @@ struct WindowHost::Impl {
   void present();
   void compose();
   void draw();
+  void drawWhole(const PictureLayout& l);
   void setFullscreen(bool on);
   void screenshot();
   bool sleepUntil(double wake, bool exact);  // true when a key or a button came
@@ -166,6 +167,15 @@ struct WindowHost::Impl {
   bool composeNeeded = true;
   bool presentNeeded = true;
   ScreenWatch screen;
+  // The composed picture as the texture holds it, and what of it the window has yet
+  // to show: at a prompt only the clock's row changes, once a second.
+  Image picture;
+  bool pictureDecorated = false;
+  PixelRows drawRows;
+  // The window's pixels are lost (exposed, resized, a new device) or never drawn.
+  bool wholeWindow = true;
+  Size drawnOutput;
+  PictureLayout drawnLayout;
 
   bool pointerInWindow = false;
   int hostX = 0, hostY = 0;  // window coordinates of the host pointer
@@ -431,7 +441,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          presentNeeded = true;
+          presentNeeded = wholeWindow = true;
           break;
         default:
           break;
@@ -439,7 +449,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      composeNeeded = presentNeeded = true;
+      composeNeeded = presentNeeded = wholeWindow = true;
       return false;
     case SDL_KEYDOWN:
       textFromRepeat = e.key.repeat != 0;
@@ -556,16 +566,58 @@ PictureLayout WindowHost::Impl::layout() const {
 }
 
 void WindowHost::Impl::compose() {
-  Image image = screen.frame(machine);
-  presenter.decorate(image);
+  PixelRows rows = screen.takeDamage();
+  const PresenterState& state = presenter.state();
+  // An overlay may lie over any row: with one, or just after one, all are composed.
+  const bool decorated =
+      state.mode != PresenterMode::Show || presenter.paused() || !state.digits.empty();
+  if (decorated || pictureDecorated || wholeWindow || picture.pixels.empty()) {
+    picture = screen.frame(machine);
+    presenter.decorate(picture);
+    rows = PixelRows::Whole();
+  } else {
+    screen.redraw(machine, picture, rows);
+  }
+  pictureDecorated = decorated;
   presenterShown = presenter.version();
-  SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
-                    kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  if (!rows.empty()) {
+    const SDL_Rect band{0, rows.top, kScreenWidth, rows.bottom - rows.top};
+    SDL_UpdateTexture(frame, &band, picture.pixels.data() + rows.top * kScreenWidth,
+                      kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  }
+  drawRows.add(rows.top, rows.bottom);
   ++composes;
 }
 
 void WindowHost::Impl::draw() {
   const PictureLayout l = layout();
+  Size output;
+  SDL_GetRendererOutputSize(renderer, &output.w, &output.h);
+  // SDL's software renderer draws into the window's surface, which keeps what it
+  // shows between presents: a band of rows drawn and presented alone costs that
+  // band, not the window. A whole-factor layout maps the band onto whole output rows.
+  const bool band = !wholeWindow && rendererName == "software" && l.direct() &&
+                    output == drawnOutput && l.picture == drawnLayout.picture &&
+                    drawnLayout.direct();
+  if (band) {
+    if (drawRows.empty()) return;
+    const SDL_Rect src{0, drawRows.top, kScreenWidth, drawRows.bottom - drawRows.top};
+    const Rect rows = PictureRowsInOutput(l.picture, drawRows.top, drawRows.bottom);
+    const SDL_Rect dst{rows.x, rows.y, rows.w, rows.h};
+    SDL_RenderCopy(renderer, frame, &src, &dst);
+    SDL_RenderFlush(renderer);
+    SDL_UpdateWindowSurfaceRects(sdlWindow, &dst, 1);
+    drawRows = {};
+    return;
+  }
+  drawWhole(l);
+  wholeWindow = false;
+  drawRows = {};
+  drawnOutput = output;
+  drawnLayout = l;
+}
+
+void WindowHost::Impl::drawWhole(const PictureLayout& l) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   const SDL_Rect dst{l.picture.x, l.picture.y, l.picture.w, l.picture.h};
@@ -608,7 +660,7 @@ void WindowHost::Impl::present() {
 
 void WindowHost::Impl::setFullscreen(bool on) {
   SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  presentNeeded = true;
+  presentNeeded = wholeWindow = true;
 }
 
 void WindowHost::Impl::screenshot() {
