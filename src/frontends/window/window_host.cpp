@@ -122,6 +122,7 @@ struct WindowHost::Impl {
 
   void open();
   void openAudio();
+  void openAudioOnce();
   void restAudio();
   double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
@@ -276,7 +277,7 @@ void WindowHost::Impl::open() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
-  // Audio opens after the first picture (present): its probing can take a while.
+  // Audio opens once the first picture is up (openAudioOnce).
 }
 
 void WindowHost::Impl::openAudio() {
@@ -388,6 +389,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
     if (presenting && t >= presentAt) present();
+    if (wakeOnInput && !presentNeeded && lastPresent >= 0) openAudioOnce();
     if (t >= until || (wakeOnInput && input)) return;
     double wake = until;
     if (presentNeeded && visible()) wake = std::min(wake, presentAt);
@@ -650,10 +652,14 @@ void WindowHost::Impl::present() {
   presentNeeded = false;
   lastPresent = now();
   ++presents;
-  if (!audioTried) {
-    audioTried = true;
-    openAudio();
-  }
+}
+
+// Audio's probing (a sound server, then ALSA's configuration) can take a tenth of a
+// second: it waits for the first rest at a prompt, the picture shown, or the first note.
+void WindowHost::Impl::openAudioOnce() {
+  if (audioTried) return;
+  audioTried = true;
+  openAudio();
 }
 
 // ---- The window's own keys ---------------------------------------------------------
@@ -699,6 +705,7 @@ Presenter& WindowHost::presenter() { return impl_->presenter; }
 void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
 
 void WindowHost::playNote(const Note& note) {
+  impl_->openAudioOnce();
   if (impl_->audio == 0) return;
   {
     std::lock_guard lock(impl_->audioMutex);
