@@ -452,6 +452,17 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The times the process's threads went to sleep, all of them summed: one a wake-up.
+long Sleeps(pid_t pid) {
+  long sleeps = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
+  }
+  return sleeps;
+}
+
 class RealWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -625,20 +636,27 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
 }
 
-// At a prompt the window sleeps: it redraws once a second for the clock and wakes
-// only for that and the prompt's polls. Then a presentation remote's PageDown
-// advances, and the close button ends the run with status 0.
+// At a prompt the window sleeps: it wakes for the clock's next second and the
+// blinking "Ready", twice a second in all, and no thread of it wakes in between. Then
+// a presentation remote's PageDown advances, and the close button ends the run with
+// status 0.
 TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
-  auto p = start({"--clicker"});
+  auto p = start({"--clicker", "--mute"});
   if (!p) GTEST_SKIP() << "this build has no window";
   ASSERT_TRUE(p->shows(*reference_, 1));
   std::this_thread::sleep_for(1s);
   constexpr double kSeconds = 6;
-  const double before = CpuSeconds(p->child().pid());
+  const pid_t pid = p->child().pid();
+  const double before = CpuSeconds(pid);
+  const long sleptBefore = Sleeps(pid);
   std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-  const double used = (CpuSeconds(p->child().pid()) - before) / kSeconds;
-  std::cerr << "idle at a prompt: " << used * 100 << "% of one core\n";
+  const double used = (CpuSeconds(pid) - before) / kSeconds;
+  const double wakeUps = static_cast<double>(Sleeps(pid) - sleptBefore) / kSeconds;
+  std::cerr << "idle at a prompt: " << used * 100 << "% of one core, " << wakeUps
+            << " wake-ups a second\n";
   EXPECT_LE(used, 0.02);
+  // A second's wake-ups may fall either side of the ends of the measured stretch.
+  EXPECT_LE(wakeUps, 2 + 2 / kSeconds);
 
   p->key("Next");  // PageDown
   ASSERT_TRUE(p->shows(*reference_, 2));
