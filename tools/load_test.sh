@@ -52,7 +52,7 @@ for ((run = 1; run <= runs; run++)); do
   tests=$!
   wait "$tests" || status=$?
   tests=
-  grep -E '^[0-9]+: (sound:|idle at a prompt:)' "$log/run.log" | sed "s/^[0-9]*: /  run $run: /" || true
+  grep -E '^[0-9]+: (sound:|idle at a prompt:|curtain wipe at)' "$log/run.log" | sed "s/^[0-9]*: /  run $run: /" || true
   if ((status != 0)); then
     failed=$((failed + 1))
     grep -E 'Failure|exceeds|Expected|Which is|the chime|the beep|Failed|\*\*\*' "$log/run.log" |

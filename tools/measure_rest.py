@@ -230,6 +230,17 @@ def wait_for_step(dump_dir, kind, limit):
     raise RuntimeError("no %s step within %.0f s" % (kind, limit))
 
 
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
+
+
 def median(values):
     values = [v for v in values if v == v]
     return statistics.median(values) if values else float("nan")
@@ -289,10 +300,18 @@ def main():
         if not os.access(mupdf, os.X_OK):
             mupdf = shutil.which("mupdf")
         viewer = Program("mupdf (document viewer)", [mupdf, page], env, "page.pdf", "c", 1.0)
+        qz = Program("qzpresent window", [args.exe, "--date=2026-12-20"], env, "", "space", 0)
         rows = []
 
-        # The viewer: rest at its page, first page, a key (grey rendering, back to colour).
-        picture = median([first_picture(x, viewer) for _ in range(args.runs)])
+        # The first pictures by turns, so that both programs meet the same load.
+        viewer_pictures, qz_pictures = [], []
+        for _ in range(args.runs):
+            viewer_pictures.append(first_picture(x, viewer))
+            qz_pictures.append(first_picture(x, qz))
+        ratio = median(qz_pictures) / median(viewer_pictures)
+
+        # The viewer: rest at its page, a key (grey rendering, back to colour).
+        picture = median(viewer_pictures)
         proc, _ = viewer.start()
         started.append(proc)
         window = find_window(proc.pid, viewer.name, env)
@@ -306,8 +325,7 @@ def main():
         rows.append((viewer.label, "its page", cpu, wakeups, count, picture, median(keys)))
 
         # qzpresent: the first picture (the title), then each rest with its own start.
-        qz = Program("qzpresent window", [args.exe, "--date=2026-12-20"], env, "", "space", 0)
-        picture = median([first_picture(x, qz) for _ in range(args.runs)])
+        picture = median(qz_pictures)
         for label, options, step in [("no sound card", [], "ready"), ("--mute", ["--mute"], "ready"),
                                      ("no sound card", [], "quit"), ("--mute", ["--mute"], "quit")]:
             dumps = os.path.join(work, "dumps-%s-%s" % (step, len(options)))
@@ -332,9 +350,10 @@ def main():
             rows.append(("qzpresent window", where, cpu, wakeups, count,
                          picture if step == "ready" and not options else float("nan"), key))
 
-        print("Measured %s on %s (Xvfb 1920 x 1080, openbox), %.0f s a rest, medians of %d:"
-              % (time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), os.uname().nodename,
-                 args.seconds, args.runs))
+        print("Measured %s on %s (%s, %d processors; Xvfb 1920 x 1080, openbox), %.0f s a rest, "
+              "medians of %d:" % (time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+                                   os.uname().nodename, cpu_model(), os.cpu_count(), args.seconds,
+                                   args.runs))
         print("(the screen is read every %.1f ms: the times to a picture are that close)" % grab_ms)
         print()
         print("| program | at | processor, % of one core | wake-ups a second | threads "
@@ -344,6 +363,9 @@ def main():
         for label, where, cpu, wakeups, count, picture, key in rows:
             print("| %s | %s | %.3f | %.1f | %d | %s | %s |"
                   % (label, where, cpu, wakeups, count, ms(picture), ms(key)))
+        print()
+        print("first picture: qzpresent %.2f times the viewer's first page (medians; at most 1.2 "
+              "wanted)" % ratio)
     finally:
         for proc in reversed(started):
             stop(proc)

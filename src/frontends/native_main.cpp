@@ -1,6 +1,11 @@
 // The native entry: the host options, the machine, the front end they ask for with its
 // sources and observers, then the program.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,7 +26,9 @@
 #include "frontends/sources/navigation.h"
 #include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/option_sources.h"
+#if QZ_HAVE_VIDEO
 #include "frontends/video/video.h"
+#endif
 #include "platform/machine/machine.h"
 #include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
@@ -119,12 +126,14 @@ int Run(const HostOptions& options) {
 
   Machine machine(order, !options.noMouse);
 
+#if QZ_HAVE_VIDEO
   if (options.video) {
     VideoRequest request{*options.video, options.scale, options.aspect,
                          options.autoplay.value_or(5), options.passes, order,
                          !options.noMouse};
     return RunVideo(request, settings, qz::driver::Start);
   }
+#endif
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
@@ -175,6 +184,22 @@ int Run(const HostOptions& options) {
   return status;
 }
 
+#if !QZ_HAVE_VIDEO
+// --video is the work of qzpresent-video beside this program, with the same arguments:
+// FFmpeg's libraries, a hundred with their own, would otherwise be loaded and linked
+// before every window's first picture.
+int RunVideoProgram(char** argv) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = argv[0];
+  const std::filesystem::path helper = self.parent_path() / "qzpresent-video";
+  execv(helper.c_str(), argv);
+  std::cerr << "qzpresent: --video needs " << helper.string() << ": " << std::strerror(errno)
+            << '\n';
+  return kStatusFailure;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,5 +219,8 @@ int main(int argc, char** argv) {
     std::cout << "qzpresent " << QZ_VERSION << '\n';
     return kStatusOk;
   }
+#if !QZ_HAVE_VIDEO
+  if (options.video) return RunVideoProgram(argv);
+#endif
   return Run(options);
 }

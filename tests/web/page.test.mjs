@@ -51,6 +51,21 @@ function nativeDumps(name, { env = {}, programArgs = [] } = {}) {
   return steps.map((f) => decodePng(readFileSync(join(dir, f))));
 }
 
+// From the title's answer to the next prompt on the native timeline (its dump
+// clocks): the curtain wipe and what does not depend on the delay factor.
+function nativeSecondsToSecondPrompt(factor) {
+  const dir = join(scratch, `clocks-${factor}`);
+  const run = spawnSync(
+    nativeExe,
+    ['--headless', '--autoplay=0', '--passes=1', `--dump=${dir}`, `--date=${kDate}`, `--time=${kTime}`,
+      '/W', String(factor)],
+    { env: { ...process.env, DAT: join(repo, 'assets'), TZ: 'UTC' }, encoding: 'utf8' },
+  );
+  assert.equal(run.status, 0, `native run failed: ${run.stderr}`);
+  const clock = (n) => JSON.parse(readFileSync(join(dir, `000${n}.json`), 'utf8')).clock;
+  return clock(2) - clock(1);
+}
+
 // The canvas as the page shows it, with the scale undone: each picture pixel must be a
 // uniform 2 x 2 block (pixelated scaling), whose colour is taken.
 async function shownPicture(page) {
@@ -197,6 +212,86 @@ describe('the page at the default speed', () => {
   test('printed no error and loaded every file', () => {
     assert.deepEqual(problems, []);
   });
+});
+
+// The wipe's pace is the slope of a line through the moments each column of row 200
+// was first drawn black (the page's own frames, as it puts them on the canvas), so
+// that the spacing of animation frames does not count. The left curtain draws the
+// even columns 0, 2, ... and the right one the odd columns 639, 637, ..., a step each.
+describe('the curtain wipe keeps the timeline\'s pace', () => {
+  const kSteps = 320;
+  let perStepAndUnit;
+
+  before(() => {
+    perStepAndUnit = (nativeSecondsToSecondPrompt(40) - nativeSecondsToSecondPrompt(10)) / (30 * kSteps);
+    assert.ok(perStepAndUnit > 0);
+  });
+
+  for (const factor of [10, 40]) {
+    test(`at /W ${factor}`, async () => {
+      const server = await serve(webDir);
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      try {
+        await context.addInitScript(() => {
+          const put = CanvasRenderingContext2D.prototype.putImageData;
+          CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+            const wipe = window.qzWipe;
+            if (wipe && image.width === 640 && image.height === 400) {
+              const t = performance.now() / 1000;
+              const black = (c) => {
+                const i = (200 * 640 + c) * 4;
+                return image.data[i] === 0 && image.data[i + 1] === 0 && image.data[i + 2] === 0;
+              };
+              if (wipe.title === null) {
+                wipe.title = Array.from({ length: 640 }, (_, c) => black(c));
+              } else {
+                for (let c = 0; c < 640; ++c)
+                  if (!wipe.title[c] && wipe.seen[c] === null && black(c)) wipe.seen[c] = t;
+              }
+            }
+            return put.call(this, image, ...rest);
+          };
+        });
+        const page = await context.newPage();
+        const problems = watchProblems(page);
+        await page.goto(`${server.url}qzpresent.html?W=${factor}&date=${kDate}&time=${kTime}`);
+        await waitForStep(page, 1, 60000);
+        // The title as it stands: the next frame the page puts is taken as it.
+        await page.evaluate(() => {
+          window.qzWipe = { title: null, seen: new Array(640).fill(null) };
+        });
+        await page.waitForFunction(() => window.qzWipe.title !== null, null, { timeout: 5000 });
+        await page.keyboard.press('Space');
+        await waitForStep(page, 2, 60000);
+        const { title, seen } = await page.evaluate(() => window.qzWipe);
+        const timeline = (kSteps - 1) * perStepAndUnit * factor;
+        let n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, first = Infinity, last = -Infinity;
+        for (let c = 0; c < 640; ++c) {
+          if (title[c]) continue;
+          assert.notEqual(seen[c], null, `column ${c} never turned black`);
+          const step = c % 2 === 0 ? c / 2 : (639 - c) / 2;
+          n += 1;
+          sx += step;
+          sy += seen[c];
+          sxx += step * step;
+          sxy += step * seen[c];
+          first = Math.min(first, seen[c]);
+          last = Math.max(last, seen[c]);
+        }
+        assert.ok(n > 320, 'the title\'s row is mostly black');
+        const measured = ((n * sxy - sx * sy) / (n * sxx - sx * sx)) * (kSteps - 1);
+        console.log(`curtain wipe at /W ${factor}: ${measured.toFixed(3)} s in the page ` +
+          `(${(last - first).toFixed(3)} s from the first changed frame to the last), ` +
+          `${timeline.toFixed(3)} s on the timeline`);
+        assert.ok(Math.abs(measured - timeline) <= 0.03 * timeline,
+          `the wipe took ${measured} s against the timeline's ${timeline} s`);
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+        await server.close();
+      }
+    });
+  }
 });
 
 describe('the page in a folder, with ?W=0&NECCOLOR=1', () => {

@@ -80,6 +80,12 @@ inline PictureLayout LayoutPicture(Size output, Aspect aspect, bool smooth) {
   return layout;
 }
 
+// Graphics rows [top, bottom) in output pixels, in a picture of whole factors.
+inline Rect PictureRowsInOutput(const Rect& picture, int top, int bottom) {
+  const int factor = picture.h / kScreenHeight;
+  return {picture.x, picture.y + top * factor, picture.w, (bottom - top) * factor};
+}
+
 struct GraphicsPoint {
   int x = 0, y = 0;
   bool operator==(const GraphicsPoint&) const = default;

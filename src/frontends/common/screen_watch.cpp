@@ -7,6 +7,10 @@
 
 namespace qz::platform {
 
+namespace {
+constexpr int kCellHeight = 16;
+}  // namespace
+
 bool ScreenWatch::textChanged(const TextPlane& text) {
   std::array<std::uint16_t, kTextRows * kTextColumns> codes;
   std::array<std::uint8_t, kTextRows * kTextColumns> attributes;
@@ -17,25 +21,46 @@ bool ScreenWatch::textChanged(const TextPlane& text) {
       attributes[i] = text.attributeByte(2 * static_cast<int>(i));
     }
   if (codes == codes_ && attributes == attributes_) return false;
+  blinkingRows_ = {};
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::size_t from = static_cast<std::size_t>(row * kTextColumns);
+    const std::size_t to = from + kTextColumns;
+    if (!std::equal(codes.begin() + from, codes.begin() + to, codes_.begin() + from) ||
+        !std::equal(attributes.begin() + from, attributes.begin() + to, attributes_.begin() + from))
+      damage_.add(row * kCellHeight, (row + 1) * kCellHeight);
+    if (std::any_of(attributes.begin() + from, attributes.begin() + to, [](std::uint8_t a) {
+          return (a & (attr::kShown | attr::kBlink)) == (attr::kShown | attr::kBlink);
+        }))
+      blinkingRows_.add(row * kCellHeight, (row + 1) * kCellHeight);
+  }
   codes_ = codes;
   attributes_ = attributes;
-  anyBlinking_ = std::any_of(attributes.begin(), attributes.end(), [](std::uint8_t a) {
-    return (a & (attr::kShown | attr::kBlink)) == (attr::kShown | attr::kBlink);
-  });
+  anyBlinking_ = !blinkingRows_.empty();
   return true;
+}
+
+void ScreenWatch::damageCursorRow(const Cursor& cursor) {
+  const int row = std::clamp(cursor.row, 1, kTextRows);
+  damage_.add((row - 1) * kCellHeight, row * kCellHeight);
+}
+
+void ScreenWatch::damagePointer() {
+  if (pointerShown_) damage_.add(pointerY_, pointerY_ + kPointerHeight);
 }
 
 bool ScreenWatch::changed(const Machine& m, double t) {
   bool changed = false;
-  const auto follow = [&changed](auto& seen, const auto& current) {
+  // What changes the whole picture.
+  const auto whole = [this, &changed](auto& seen, const auto& current) {
     if (seen == current) return;
     seen = current;
     changed = true;
+    damage_ = PixelRows::Whole();
   };
-  follow(graphics_, m.graphics.version());
-  follow(palette_, m.palette.version());
-  follow(cg_, m.cg.version());
-  follow(verticalLine_, m.ports.verticalLineMode());
+  whole(graphics_, m.graphics.version());
+  whole(palette_, m.palette.version());
+  whole(cg_, m.cg.version());
+  whole(verticalLine_, m.ports.verticalLineMode());
   if (m.text.version() != text_) {
     text_ = m.text.version();
     if (textChanged(m.text)) changed = true;
@@ -46,15 +71,33 @@ bool ScreenWatch::changed(const Machine& m, double t) {
     // A cursor that appears or moves shows at once, then blinks.
     if (cursor.visible) cursorSince_ = t;
     if (cursor.visible || cursor_.visible) changed = true;
+    if (cursor_.visible) damageCursorRow(cursor_);
+    if (cursor.visible) damageCursorRow(cursor);
     cursor_ = cursor;
   }
-  follow(cursorLit_,
-         cursor.visible && std::fmod(t - cursorSince_, kCursorBlinkPeriod) < kCursorBlinkPeriod / 2);
-  follow(blinkLit_, !anyBlinking_ || std::fmod(t, kBlinkPeriod) < kBlinkPeriod / 2);
-  follow(pointerShown_, m.mouse.pointerShown());
-  if (m.mouse.pointerShown()) {
-    follow(pointerX_, m.mouse.x());
-    follow(pointerY_, m.mouse.y());
+  const bool cursorLit =
+      cursor.visible && std::fmod(t - cursorSince_, kCursorBlinkPeriod) < kCursorBlinkPeriod / 2;
+  if (cursorLit != cursorLit_) {
+    cursorLit_ = cursorLit;
+    changed = true;
+    damageCursorRow(cursor);
+  }
+  const bool blinkLit = !anyBlinking_ || std::fmod(t, kBlinkPeriod) < kBlinkPeriod / 2;
+  if (blinkLit != blinkLit_) {
+    blinkLit_ = blinkLit;
+    changed = true;
+    damage_.add(blinkingRows_.top, blinkingRows_.bottom);
+  }
+  const bool shown = m.mouse.pointerShown();
+  if (shown != pointerShown_ || (shown && (m.mouse.x() != pointerX_ || m.mouse.y() != pointerY_))) {
+    changed = true;
+    damagePointer();
+    pointerShown_ = shown;
+    if (shown) {
+      pointerX_ = m.mouse.x();
+      pointerY_ = m.mouse.y();
+    }
+    damagePointer();
   }
   return changed;
 }
@@ -79,6 +122,19 @@ Image ScreenWatch::frame(const Machine& machine) const {
   }
   if (pointerShown_) DrawPointer(image, pointerX_, pointerY_);
   return image;
+}
+
+// The cursor and the pointer are drawn whole: outside the rows they cover pixels that
+// already show them.
+void ScreenWatch::redraw(const Machine& machine, Image& image, PixelRows rows) const {
+  if (rows.empty()) return;
+  ComposeRows(machine, image, rows.top, rows.bottom, blinkLit_);
+  if (cursorLit_) {
+    const Cursor& cursor = machine.text.cursor();
+    DrawCursor(image, cursor,
+               machine.text.attribute(cursor.row, std::min(cursor.column, kTextColumns)));
+  }
+  if (pointerShown_) DrawPointer(image, pointerX_, pointerY_);
 }
 
 }  // namespace qz::platform

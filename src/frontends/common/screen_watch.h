@@ -4,6 +4,7 @@
 // is not a changed one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,26 @@
 #include "platform/machine/machine.h"
 
 namespace qz::platform {
+
+// A band of the picture's pixel rows, [top, bottom).
+struct PixelRows {
+  int top = 0, bottom = 0;
+  bool empty() const { return top >= bottom; }
+  bool all() const { return top <= 0 && bottom >= kScreenHeight; }
+  void add(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, kScreenHeight);
+    if (from >= to) return;
+    if (empty()) {
+      top = from;
+      bottom = to;
+    } else {
+      top = std::min(top, from);
+      bottom = std::max(bottom, to);
+    }
+  }
+  static PixelRows Whole() { return {0, kScreenHeight}; }
+};
 
 class ScreenWatch {
  public:
@@ -24,9 +45,19 @@ class ScreenWatch {
   double nextBlinkChange(double t) const;
   // The picture as of the last look.
   Image frame(const Machine& machine) const;
+  // The rows that differ from the picture as of the last take (all of them at first):
+  // redrawing those onto that picture gives the picture as of the last look.
+  PixelRows takeDamage() {
+    const PixelRows rows = damage_;
+    damage_ = {};
+    return rows;
+  }
+  void redraw(const Machine& machine, Image& image, PixelRows rows) const;
 
  private:
   bool textChanged(const TextPlane& text);
+  void damageCursorRow(const Cursor& cursor);
+  void damagePointer();
 
   static constexpr std::uint64_t kUnseen = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t graphics_ = kUnseen, palette_ = kUnseen, cg_ = kUnseen, text_ = kUnseen;
@@ -34,6 +65,8 @@ class ScreenWatch {
   std::array<std::uint16_t, kTextRows * kTextColumns> codes_{};
   std::array<std::uint8_t, kTextRows * kTextColumns> attributes_{};
   bool anyBlinking_ = false;
+  PixelRows blinkingRows_;
+  PixelRows damage_ = PixelRows::Whole();
   bool blinkLit_ = true;
   Cursor cursor_;
   double cursorSince_ = 0;

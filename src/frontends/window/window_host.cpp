@@ -125,6 +125,7 @@ struct WindowHost::Impl {
 
   void open();
   void openAudio();
+  void openAudioOnce();
   void restAudio();
   double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
@@ -146,6 +147,7 @@ struct WindowHost::Impl {
   void present();
   void compose();
   void draw();
+  void drawWhole(const PictureLayout& l);
   void setFullscreen(bool on);
   void screenshot();
   bool sleepUntil(double wake, bool exact);  // true when a key or a button came
@@ -173,6 +175,15 @@ struct WindowHost::Impl {
   bool composeNeeded = true;
   bool presentNeeded = true;
   ScreenWatch screen;
+  // The composed picture as the texture holds it, and what of it the window has yet
+  // to show: at a prompt only the clock's row changes, once a second.
+  Image picture;
+  bool pictureDecorated = false;
+  PixelRows drawRows;
+  // The window's pixels are lost (exposed, resized, a new device) or never drawn.
+  bool wholeWindow = true;
+  Size drawnOutput;
+  PictureLayout drawnLayout;
 
   bool pointerInWindow = false;
   int hostX = 0, hostY = 0;  // window coordinates of the host pointer
@@ -297,7 +308,7 @@ void WindowHost::Impl::open() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
-  // Audio opens after the first picture (present): its probing can take a while.
+  // Audio opens once the first picture is up (openAudioOnce).
 }
 
 void WindowHost::Impl::openAudio() {
@@ -420,6 +431,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
     if (presenting && t >= presentAt) present();
+    if (wakeOnInput && !presentNeeded && lastPresent >= 0) openAudioOnce();
     const double viewAt = presenterWindow ? presenterWindow->update(now()) : until;
     if (t >= until || (wakeOnInput && input)) return;
     double wake = std::min(until, viewAt);
@@ -484,7 +496,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          presentNeeded = true;
+          presentNeeded = wholeWindow = true;
           break;
         default:
           break;
@@ -492,7 +504,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      composeNeeded = presentNeeded = true;
+      composeNeeded = presentNeeded = wholeWindow = true;
       return false;
     case SDL_KEYDOWN:
       textFromRepeat = e.key.repeat != 0;
@@ -651,17 +663,59 @@ PictureLayout WindowHost::Impl::layout() const {
 }
 
 void WindowHost::Impl::compose() {
-  Image image = screen.frame(machine);
-  presenter.decorate(image);
+  PixelRows rows = screen.takeDamage();
+  const PresenterState& state = presenter.state();
+  // An overlay may lie over any row: with one, or just after one, all are composed.
+  const bool decorated =
+      state.mode != PresenterMode::Show || presenter.paused() || !state.digits.empty();
+  if (decorated || pictureDecorated || wholeWindow || picture.pixels.empty()) {
+    picture = screen.frame(machine);
+    presenter.decorate(picture);
+    rows = PixelRows::Whole();
+  } else {
+    screen.redraw(machine, picture, rows);
+  }
+  pictureDecorated = decorated;
   presenterShown = presenter.version();
-  if (presenterWindow) presenterWindow->live(image);
-  SDL_UpdateTexture(frame, nullptr, image.pixels.data(),
-                    kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  if (!rows.empty()) {
+    if (presenterWindow) presenterWindow->live(picture);
+    const SDL_Rect band{0, rows.top, kScreenWidth, rows.bottom - rows.top};
+    SDL_UpdateTexture(frame, &band, picture.pixels.data() + rows.top * kScreenWidth,
+                      kScreenWidth * static_cast<int>(sizeof(Rgb)));
+  }
+  drawRows.add(rows.top, rows.bottom);
   ++composes;
 }
 
 void WindowHost::Impl::draw() {
   const PictureLayout l = layout();
+  Size output;
+  SDL_GetRendererOutputSize(renderer, &output.w, &output.h);
+  // SDL's software renderer draws into the window's surface, which keeps what it
+  // shows between presents: a band of rows drawn and presented alone costs that
+  // band, not the window. A whole-factor layout maps the band onto whole output rows.
+  const bool band = !wholeWindow && rendererName == "software" && l.direct() &&
+                    output == drawnOutput && l.picture == drawnLayout.picture &&
+                    drawnLayout.direct();
+  if (band) {
+    if (drawRows.empty()) return;
+    const SDL_Rect src{0, drawRows.top, kScreenWidth, drawRows.bottom - drawRows.top};
+    const Rect rows = PictureRowsInOutput(l.picture, drawRows.top, drawRows.bottom);
+    const SDL_Rect dst{rows.x, rows.y, rows.w, rows.h};
+    SDL_RenderCopy(renderer, frame, &src, &dst);
+    SDL_RenderFlush(renderer);
+    SDL_UpdateWindowSurfaceRects(sdlWindow, &dst, 1);
+    drawRows = {};
+    return;
+  }
+  drawWhole(l);
+  wholeWindow = false;
+  drawRows = {};
+  drawnOutput = output;
+  drawnLayout = l;
+}
+
+void WindowHost::Impl::drawWhole(const PictureLayout& l) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   const SDL_Rect dst{l.picture.x, l.picture.y, l.picture.w, l.picture.h};
@@ -694,17 +748,21 @@ void WindowHost::Impl::present() {
   presentNeeded = false;
   lastPresent = now();
   ++presents;
-  if (!audioTried) {
-    audioTried = true;
-    openAudio();
-  }
+}
+
+// Audio's probing (a sound server, then ALSA's configuration) can take a tenth of a
+// second: it waits for the first rest at a prompt, the picture shown, or the first note.
+void WindowHost::Impl::openAudioOnce() {
+  if (audioTried) return;
+  audioTried = true;
+  openAudio();
 }
 
 // ---- The window's own keys ---------------------------------------------------------
 
 void WindowHost::Impl::setFullscreen(bool on) {
   SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  presentNeeded = true;
+  presentNeeded = wholeWindow = true;
 }
 
 void WindowHost::Impl::screenshot() {
@@ -747,6 +805,7 @@ void WindowHost::attachPresenterView(PresenterContent* content) {
 void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until, wakeOnInput); }
 
 void WindowHost::playNote(const Note& note) {
+  impl_->openAudioOnce();
   if (impl_->audio == 0) return;
   {
     std::lock_guard lock(impl_->audioMutex);

@@ -1,5 +1,6 @@
 #include "platform/machine/composite.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/machine/machine.h"
@@ -42,15 +43,26 @@ Image Compose(const Machine& machine, bool blinkLit) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.pixels.resize(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
+  ComposeRows(machine, image, 0, kScreenHeight, blinkLit);
+  return image;
+}
 
+void ComposeRows(const Machine& machine, Image& image, int top, int bottom, bool blinkLit) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, kScreenHeight);
+  if (top >= bottom) return;
   std::array<Rgb, 16> colours{};
   for (int i = 0; i < 16; ++i) colours[static_cast<std::size_t>(i)] = machine.palette.rgb(i);
   const auto graphics = machine.graphics.pixels();
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = colours[graphics[i]];
+  const auto first = static_cast<std::size_t>(top * kScreenWidth);
+  const auto last = static_cast<std::size_t>(bottom * kScreenWidth);
+  for (std::size_t i = first; i < last; ++i) image.pixels[i] = colours[graphics[i]];
 
   const TextPlane& text = machine.text;
   const bool verticalLines = machine.ports.verticalLineMode();
-  for (int row = 1; row <= kTextRows; ++row) {
+  for (int row = top / kCellHeight + 1; row <= (bottom - 1) / kCellHeight + 1; ++row) {
+    const int cellTop = (row - 1) * kCellHeight;
+    const int y0 = std::max(top - cellTop, 0), y1 = std::min(bottom - cellTop, kCellHeight);
     for (int column = 1; column <= kTextColumns; ++column) {
       const std::uint8_t a = text.attribute(row, column);
       if ((a & attr::kShown) == 0) continue;
@@ -63,9 +75,8 @@ Image Compose(const Machine& machine, bool blinkLit) {
         for (auto& line : dots) line |= 0x80;
 
       const Rgb colour = DigitalColour(a);
-      Rgb* cell =
-          image.pixels.data() + (row - 1) * kCellHeight * kScreenWidth + (column - 1) * kCellWidth;
-      for (int y = 0; y < kCellHeight; ++y, cell += kScreenWidth) {
+      Rgb* cell = image.pixels.data() + (cellTop + y0) * kScreenWidth + (column - 1) * kCellWidth;
+      for (int y = y0; y < y1; ++y, cell += kScreenWidth) {
         const std::uint8_t bits = dots[static_cast<std::size_t>(y)];
         if (bits == 0) continue;
         for (int x = 0; x < kCellWidth; ++x)
@@ -73,7 +84,6 @@ Image Compose(const Machine& machine, bool blinkLit) {
       }
     }
   }
-  return image;
 }
 
 }  // namespace qz::platform

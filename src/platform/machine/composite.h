@@ -24,4 +24,8 @@ struct Image {
 // cells are lit when blinkLit. No pointer and no cursor.
 Image Compose(const Machine& machine, bool blinkLit = true);
 
+// The same picture's pixel rows [top, bottom) into an image of the screen's size, the
+// other rows left as they are: all a front end redraws when only those rows changed.
+void ComposeRows(const Machine& machine, Image& image, int top, int bottom, bool blinkLit = true);
+
 }  // namespace qz::platform

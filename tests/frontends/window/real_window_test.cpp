@@ -170,11 +170,74 @@ bool SendClose(const XServer& x, const std::string& window) {
   return sent;
 }
 
+// One row of a window's pixels read straight from the X server, a millisecond or
+// less a read: fast enough to see every frame the window presents. Xlib is loaded at
+// run time, as for SendClose.
+class RowReader {
+ public:
+  RowReader(const XServer& x, const std::string& window) : window_(std::stoul(window)) {
+    lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (lib_ == nullptr) return;
+    open_ = reinterpret_cast<OpenFn>(dlsym(lib_, "XOpenDisplay"));
+    close_ = reinterpret_cast<CloseFn>(dlsym(lib_, "XCloseDisplay"));
+    getImage_ = reinterpret_cast<GetImageFn>(dlsym(lib_, "XGetImage"));
+    free_ = reinterpret_cast<FreeFn>(dlsym(lib_, "XFree"));
+    if (open_ && close_ && getImage_ && free_) display_ = open_(x.display().c_str());
+  }
+  ~RowReader() {
+    if (display_ != nullptr) close_(display_);
+    if (lib_ != nullptr) dlclose(lib_);
+  }
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+  bool ready() const { return display_ != nullptr; }
+
+  // Whether each pixel of row y, `width` from the left, is black; empty when the read
+  // failed (the window is being mapped or resized).
+  std::vector<bool> blackPixels(int y, int width) const {
+    constexpr unsigned long kAllPlanes = ~0UL;
+    constexpr int kZPixmap = 2;
+    Image* image =
+        getImage_(display_, window_, 0, y, static_cast<unsigned>(width), 1, kAllPlanes, kZPixmap);
+    if (image == nullptr) return {};
+    std::vector<bool> black;
+    if (image->bitsPerPixel == 32) {
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(image->data);
+      for (int x = 0; x < width; ++x) black.push_back((pixels[x] & 0xFFFFFF) == 0);
+    }
+    free_(image->data);
+    free_(image);
+    return black;
+  }
+
+ private:
+  // The head of Xlib's XImage, as far as it is read here.
+  struct Image {
+    int width, height, xoffset, format;
+    char* data;
+    int byteOrder, bitmapUnit, bitmapBitOrder, bitmapPad, depth, bytesPerLine, bitsPerPixel;
+  };
+  using Display = void;
+  using OpenFn = Display* (*)(const char*);
+  using CloseFn = int (*)(Display*);
+  using GetImageFn = Image* (*)(Display*, unsigned long, int, int, unsigned, unsigned,
+                                unsigned long, int);
+  using FreeFn = int (*)(void*);
+  void* lib_ = nullptr;
+  OpenFn open_ = nullptr;
+  CloseFn close_ = nullptr;
+  GetImageFn getImage_ = nullptr;
+  FreeFn free_ = nullptr;
+  Display* display_ = nullptr;
+  unsigned long window_;
+};
+
 class Presentation {
  public:
   // With a sound file, SDL's disk driver plays the beeper into it in real time.
   Presentation(const XServer& x, const fs::path& dir, std::vector<std::string> extra,
-               std::optional<fs::path> sound = std::nullopt)
+               std::optional<fs::path> sound = std::nullopt,
+               const std::vector<std::string>& common = kCommon)
       : x_(x), dir_(dir) {
     Env env = x.env();
     env.erase("NECCOLOR");
@@ -184,7 +247,7 @@ class Presentation {
     env["DAT"] = std::string(QZ_SOURCE_DIR) + "/assets";
     std::vector<std::string> args = {QZ_EXE, "--shots=" + (dir / "shots").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    args.insert(args.end(), kCommon.begin(), kCommon.end());
+    args.insert(args.end(), common.begin(), common.end());
     child_ = Child(args, env, dir / "window.out", dir / "window.err");
   }
 
@@ -210,6 +273,8 @@ class Presentation {
     return ParsePpm(
         Output({OnPath("import")->string(), "-window", window_, "-depth", "8", "ppm:-"}, x_.env()));
   }
+
+  const std::string& window() const { return window_; }
 
   std::string xdotool(std::vector<std::string> args) const {
     args.insert(args.begin(), OnPath("xdotool")->string());
@@ -387,6 +452,17 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The times the process's threads went to sleep, all of them summed: one a wake-up.
+long Sleeps(pid_t pid) {
+  long sleeps = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
+  }
+  return sleeps;
+}
+
 class RealWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -422,8 +498,9 @@ class RealWindow : public ::testing::Test {
 
   // Starts the presentation and waits for its window; skips when this build has none.
   std::unique_ptr<Presentation> start(std::vector<std::string> extra = {},
-                                      std::optional<fs::path> sound = std::nullopt) {
-    auto p = std::make_unique<Presentation>(*x_, dir_, std::move(extra), sound);
+                                      std::optional<fs::path> sound = std::nullopt,
+                                      const std::vector<std::string>& common = kCommon) {
+    auto p = std::make_unique<Presentation>(*x_, dir_, std::move(extra), sound, common);
     if (!p->findWindow()) {
       const auto status = p->child().wait(5s);
       if (status == 1 && p->err().find("no window") != std::string::npos) return nullptr;
@@ -559,25 +636,112 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
 }
 
-// At a prompt the window sleeps: it redraws once a second for the clock and wakes
-// only for that and the prompt's polls. Then a presentation remote's PageDown
-// advances, and the close button ends the run with status 0.
+// At a prompt the window sleeps: it wakes for the clock's next second and the
+// blinking "Ready", twice a second in all, and no thread of it wakes in between. Then
+// a presentation remote's PageDown advances, and the close button ends the run with
+// status 0.
 TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
-  auto p = start({"--clicker"});
+  auto p = start({"--clicker", "--mute"});
   if (!p) GTEST_SKIP() << "this build has no window";
   ASSERT_TRUE(p->shows(*reference_, 1));
   std::this_thread::sleep_for(1s);
   constexpr double kSeconds = 6;
-  const double before = CpuSeconds(p->child().pid());
+  const pid_t pid = p->child().pid();
+  const double before = CpuSeconds(pid);
+  const long sleptBefore = Sleeps(pid);
   std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-  const double used = (CpuSeconds(p->child().pid()) - before) / kSeconds;
-  std::cerr << "idle at a prompt: " << used * 100 << "% of one core\n";
+  const double used = (CpuSeconds(pid) - before) / kSeconds;
+  const double wakeUps = static_cast<double>(Sleeps(pid) - sleptBefore) / kSeconds;
+  std::cerr << "idle at a prompt: " << used * 100 << "% of one core, " << wakeUps
+            << " wake-ups a second\n";
   EXPECT_LE(used, 0.02);
+  // A second's wake-ups may fall either side of the ends of the measured stretch.
+  EXPECT_LE(wakeUps, 2 + 2 / kSeconds);
 
   p->key("Next");  // PageDown
   ASSERT_TRUE(p->shows(*reference_, 2));
   ASSERT_TRUE(p->close());
   EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
+}
+
+// The title's curtain wipe keeps the timeline's pace at any delay factor: each step's
+// two columns turn black in the window when the timeline says, for all 320 steps. The
+// pace is the slope of a line fitted through the moments every column was first seen
+// black, so that the frames' spacing (one a display refresh) and when the reading
+// happened to look do not count; the timeline's comes from headless runs' dump clocks.
+TEST_F(RealWindow, TheCurtainWipeKeepsTheTimelinesPace) {
+  constexpr int kSteps = 320;
+  // From the title's answer to the next prompt: the wipe and what does not depend on
+  // the delay factor. Two factors give the time of one step per unit of the factor.
+  const auto toNextPrompt = [](int factor) {
+    ProgramSetup setup;
+    setup.args = {"--autoplay=0",    "--passes=1", "--date=1991-04-15",
+                  "--time=09:00:00", "/W",         std::to_string(factor)};
+    const ProgramRun run = RunProgram(setup);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (run.steps.size() < 2) return 0.0;
+    return run.steps[1]["clock"].get<double>() - run.steps[0]["clock"].get<double>();
+  };
+  const double perStepAndUnit = (toNextPrompt(40) - toNextPrompt(10)) / (30.0 * kSteps);
+  ASSERT_GT(perStepAndUnit, 0);
+
+  for (const int factor : {10, 40}) {
+    SCOPED_TRACE("/W " + std::to_string(factor));
+    auto p = start({}, std::nullopt,
+                   {"--date=1991-04-15", "--time=09:00:00", "/W", std::to_string(factor)});
+    if (!p) GTEST_SKIP() << "this build has no window";
+    ASSERT_TRUE(p->shows(*reference_, 1));
+    RowReader reader(*x_, p->window());
+    ASSERT_TRUE(reader.ready());
+    // Graphics row 200 at the window's factor 2; each graphics column's left pixel.
+    constexpr int kRow = 401, kWidth = 1280;
+    const std::vector<bool> title = reader.blackPixels(kRow, kWidth);
+    ASSERT_EQ(title.size(), static_cast<std::size_t>(kWidth));
+    std::vector<double> seen(platform::kScreenWidth, -1);
+    int waiting = 0;
+    for (int c = 0; c < platform::kScreenWidth; ++c)
+      waiting += !title[static_cast<std::size_t>(2 * c)];
+    ASSERT_GT(waiting, platform::kScreenWidth / 2) << "the title's row is mostly black";
+
+    const auto start = std::chrono::steady_clock::now();
+    const double timeline = (kSteps - 1) * perStepAndUnit * factor;
+    p->key("space");
+    while (waiting > 0 && p->child().running()) {
+      const std::vector<bool> row = reader.blackPixels(kRow, kWidth);
+      const double t =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (t > 3 * timeline + 10) break;
+      for (int c = 0; c < platform::kScreenWidth && row.size() == title.size(); ++c)
+        if (seen[c] < 0 && !title[2 * c] && row[2 * c]) {
+          seen[c] = t;
+          --waiting;
+        }
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(waiting, 0) << "not every column turned black";
+
+    // Least squares of the moment against the step: the left curtain draws the even
+    // columns 0, 2, ... and the right one the odd columns 639, 637, ...
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, first = 1e9, last = 0;
+    for (int c = 0; c < platform::kScreenWidth; ++c) {
+      if (seen[c] < 0) continue;
+      const double step = c % 2 == 0 ? c / 2 : (platform::kScreenWidth - 1 - c) / 2;
+      n += 1;
+      sx += step;
+      sy += seen[c];
+      sxx += step * step;
+      sxy += step * seen[c];
+      first = std::min(first, seen[c]);
+      last = std::max(last, seen[c]);
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double measured = slope * (kSteps - 1);
+    std::cerr << "curtain wipe at /W " << factor << ": " << measured << " s in the window ("
+              << last - first << " s from the first changed frame to the last), " << timeline
+              << " s on the timeline\n";
+    EXPECT_NEAR(measured, timeline, 0.03 * timeline);
+    p.reset();
+  }
 }
 
 }  // namespace
