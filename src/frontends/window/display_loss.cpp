@@ -27,21 +27,23 @@ Display* watched = nullptr;
 std::vector<::Window> watchedWindows;
 XErrorHandler previousErrorHandler = nullptr;
 
-// Xlib calls this when the connection breaks, then the exit handler below. Returning
-// from that one leaves the connection marked dead: every later call on it returns at
-// once, and the host's next look ends the run.
-int OnIoError(Display*) {
+// Xlib calls this when a connection breaks, then that connection's exit handler, which
+// is set here for connections SDL opened on its own (it wakes its event wait through a
+// second one). Returning from the exit handler leaves the connection marked dead:
+// every later call on it returns at once, and the host's next look ends the run.
+void OnIoErrorExit(Display*, void*) { NoteLoss(); }
+
+int OnIoError(Display* display) {
+  XSetIOErrorExitHandler(display, OnIoErrorExit, nullptr);
   NoteLoss();
   return 0;
 }
 
-void OnIoErrorExit(Display*, void*) { NoteLoss(); }
-
-// Xlib's default prints and exits on any protocol error. Requests on the window after
-// another client destroyed it fail with these; other errors stay SDL's business.
+// Xlib's default prints and exits on any protocol error. Requests on a window of ours
+// after another client destroyed it fail with these, on whichever of SDL's connections
+// made them; other errors stay SDL's business.
 int OnError(Display* display, XErrorEvent* error) {
-  if (display == watched &&
-      std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
+  if (std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
           watchedWindows.end() &&
       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     NoteLoss();
