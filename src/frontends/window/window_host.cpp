@@ -18,19 +18,19 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/machine/composite.h"
-#include "platform/machine/machine.h"
+#include "frontends/common/held_buttons.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/picture_layout.h"
+#include "frontends/common/presenter.h"
+#include "frontends/common/screen_watch.h"
 #include "frontends/observers/png_writer.h"
-#include "platform/runtime/program_exit.h"
 #include "frontends/window/beeper_synth.h"
 #include "frontends/window/display_loss.h"
 #include "frontends/window/presenter_window.h"
 #include "frontends/window/window_placement.h"
-#include "frontends/common/host_keys.h"
-#include "frontends/common/held_buttons.h"
-#include "frontends/common/screen_watch.h"
-#include "frontends/common/picture_layout.h"
-#include "frontends/common/presenter.h"
+#include "platform/machine/composite.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qz::platform {
 
@@ -44,6 +44,7 @@ constexpr double kPumpInterval = 0.002;
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBufferSamples = 1024;
 constexpr double kAudioDrainLimit = 0.5;
+constexpr double kAudioCloseAfter = 5.0;  // seconds of silence at a prompt
 
 static_assert(sizeof(Rgb) == 3, "the frame goes to the texture as packed RGB");
 
@@ -126,7 +127,9 @@ struct WindowHost::Impl {
   void open();
   void openAudio();
   void openAudioOnce();
-  void restAudio();
+  bool openAudioDevice();
+  void restAudio(bool waitingForInput);
+  void wakeAudio();
   double now() const { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
   void advance(double until, bool wakeOnInput);
@@ -202,6 +205,11 @@ struct WindowHost::Impl {
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
   bool audioPaused = false;
+  double audioPausedAt = 0;
+  bool audioClosedForRest = false;
+  bool audioClosable = true;  // not a driver that writes a file: reopened, it starts it again
+  int audioReopens = 0;
+  double audioReopenLongest = 0;
   int audioBuffer = 0;  // samples the device renders at a time
   std::mutex audioMutex;
   std::optional<BeeperSynth> synth;
@@ -321,6 +329,16 @@ void WindowHost::Impl::openAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  audioClosable = std::string_view(SDL_GetCurrentAudioDriver()) != "disk";
+  if (!openAudioDevice()) {
+    // Nothing of the audio side may stay behind: its hotplug thread would keep
+    // waking to look for a device.
+    silent(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool WindowHost::Impl::openAudioDevice() {
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
   want.format = AUDIO_F32SYS;
@@ -340,13 +358,7 @@ void WindowHost::Impl::openAudio() {
   SDL_AudioSpec have{};
   audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (audio == 0) {
-    // Nothing of the audio side may stay behind: its hotplug thread would keep
-    // waking to look for a device.
-    silent(SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
+  if (audio == 0) return false;
   {
     std::lock_guard lock(audioMutex);
     // A new sequence of notes begins a buffer and 20 ms ahead of the device: room for
@@ -356,18 +368,40 @@ void WindowHost::Impl::openAudio() {
   }
   // Paused until the first note: a device between notes rests (restAudio).
   audioPaused = true;
+  audioPausedAt = now();
+  return true;
 }
 
-// Between notes the device is paused, so that its thread sleeps; a note unpauses it
-// and starts a buffer and a lead ahead of the device, as after any silence.
-void WindowHost::Impl::restAudio() {
-  if (audio == 0 || audioPaused) return;
+// Between notes the device is paused; a note unpauses it and starts a buffer and a
+// lead ahead of the device, as after any silence. A paused device's thread still
+// wakes for every buffer, so a long silence at a prompt (the presenter talking) closes
+// the device; the next key, click or note opens it again.
+void WindowHost::Impl::restAudio(bool waitingForInput) {
+  if (audio == 0) return;
+  if (audioPaused) {
+    if (waitingForInput && audioClosable && now() - audioPausedAt >= kAudioCloseAfter) {
+      SDL_CloseAudioDevice(audio);
+      audio = 0;
+      audioClosedForRest = true;
+    }
+    return;
+  }
   {
     std::lock_guard lock(audioMutex);
     if (synth->position() < synth->endOfSound() + audioBuffer) return;
   }
   SDL_PauseAudioDevice(audio, 1);
   audioPaused = true;
+  audioPausedAt = now();
+}
+
+void WindowHost::Impl::wakeAudio() {
+  if (!audioClosedForRest) return;
+  audioClosedForRest = false;
+  const double from = now();
+  if (!openAudioDevice()) std::cerr << "qzpresent: no sound: " << SDL_GetError() << '\n';
+  ++audioReopens;
+  audioReopenLongest = std::max(audioReopenLongest, now() - from);
 }
 
 WindowHost::Impl::~Impl() {
@@ -387,6 +421,9 @@ WindowHost::Impl::~Impl() {
     std::fprintf(stderr, "qzpresent: window: %llu frames composed, %llu presented in %.1f s (%s)\n",
                  static_cast<unsigned long long>(composes),
                  static_cast<unsigned long long>(presents), now(), rendererName.c_str());
+  if (audioReopens > 0 && std::getenv("QZ_WINDOW_STATS") != nullptr)
+    std::fprintf(stderr, "qzpresent: audio: reopened %d times after a rest, at most %.1f ms\n",
+                 audioReopens, audioReopenLongest * 1000);
   if (presenterWindow && std::getenv("QZ_WINDOW_STATS") != nullptr)
     std::fprintf(stderr, "qzpresent: presenter's view: %llu drawn, %llu presented\n",
                  static_cast<unsigned long long>(presenterWindow->draws()),
@@ -427,7 +464,7 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     updateHostPointer();
     if (screen.changed(machine, t) || presenter.version() != presenterShown)
       composeNeeded = presentNeeded = true;
-    restAudio();
+    restAudio(wakeOnInput);
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool presenting = presentNeeded && visible();
     if (presenting && t >= presentAt) present();
@@ -507,6 +544,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       composeNeeded = presentNeeded = wholeWindow = true;
       return false;
     case SDL_KEYDOWN:
+      wakeAudio();
       textFromRepeat = e.key.repeat != 0;
       handleKey(e.key);
       return true;
@@ -519,6 +557,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      wakeAudio();
       handleButton(e.button);
       return true;
     default:
@@ -806,6 +845,7 @@ void WindowHost::advance(double until, bool wakeOnInput) { impl_->advance(until,
 
 void WindowHost::playNote(const Note& note) {
   impl_->openAudioOnce();
+  impl_->wakeAudio();
   if (impl_->audio == 0) return;
   {
     std::lock_guard lock(impl_->audioMutex);

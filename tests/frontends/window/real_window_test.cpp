@@ -664,6 +664,31 @@ TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
   EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
 }
 
+// An open sound device's thread wakes for every buffer even while paused: a long
+// silence at a prompt closes it, and the next key opens it again.
+TEST_F(RealWindow, AnOpenSoundDeviceRestsAtAPromptToo) {
+  auto p = start();
+  if (!p) GTEST_SKIP() << "this build has no window";
+  ASSERT_TRUE(p->shows(*reference_, 1));
+  std::this_thread::sleep_for(6s);
+  constexpr double kSeconds = 6;
+  const pid_t pid = p->child().pid();
+  const double before = CpuSeconds(pid);
+  const long sleptBefore = Sleeps(pid);
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  const double used = (CpuSeconds(pid) - before) / kSeconds;
+  const double wakeUps = static_cast<double>(Sleeps(pid) - sleptBefore) / kSeconds;
+  std::cerr << "idle at a prompt with a sound device: " << used * 100 << "% of one core, "
+            << wakeUps << " wake-ups a second\n";
+  EXPECT_LE(used, 0.02);
+  EXPECT_LE(wakeUps, 2 + 2 / kSeconds);
+  p->key("Next");
+  ASSERT_TRUE(p->shows(*reference_, 2));
+  ASSERT_TRUE(p->close());
+  EXPECT_EQ(p->child().wait(5s), std::optional<int>(0)) << p->err();
+  EXPECT_EQ(p->err().find("no sound"), std::string::npos) << p->err();
+}
+
 // The title's curtain wipe keeps the timeline's pace at any delay factor: each step's
 // two columns turn black in the window when the timeline says, for all 320 steps. The
 // pace is the slope of a line fitted through the moments every column was first seen
