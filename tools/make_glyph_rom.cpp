@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/machine/glyph_rom.h"
@@ -100,6 +101,8 @@ class Font {
 };
 
 constexpr int HalfIndex(int code) { return ((code >> 8) - kHalfRowFirst) * 256 + (code & 0xFF); }
+static_assert(std::extent_v<decltype(qz::platform::rom::Tables::halfWidth)> == kHalfRows * 256,
+              "the half-width table holds rows 29h-2Bh");
 
 // The machine's half-width bi (2A77h): the katakana hi with the voicing mark moved up
 // one line and three dots right, so that it clears the hi's arm and stays in the cell.
