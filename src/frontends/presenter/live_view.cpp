@@ -30,7 +30,7 @@ void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int hei
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
   const double elapsed = std::floor(startClock_ + now) - std::floor(startClock_);
   DrawPresenterInto(xrgb, stride, PresenterViewStateAt(step, album_, notes_, elapsed, duration_),
-                    width, height);
+                    width, height, &pictures_);
 }
 
 Rect LivePresenterView::livePicture(int width, int height) const {

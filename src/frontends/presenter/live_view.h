@@ -7,6 +7,7 @@
 #include "frontends/common/presenter_content.h"
 #include "frontends/common/step_album.h"
 #include "frontends/presenter/notes.h"
+#include "frontends/presenter/presenter_view.h"
 
 namespace qz::platform {
 
@@ -34,6 +35,7 @@ class LivePresenterView final : public PresenterContent {
   std::optional<double> duration_;
   const Runtime& runtime_;
   double startClock_;
+  PictureCache pictures_;
 };
 
 }  // namespace qz::platform

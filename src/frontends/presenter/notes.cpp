@@ -70,8 +70,8 @@ Notes ParseNotes(std::string_view text, int lastStep) {
       const std::string_view number = Trimmed(line.substr(3));
       int step = 0;
       const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), step);
-      if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
-          step < 1 || step > lastStep)
+      if (number.empty() || ec != std::errc{} || end != number.data() + number.size() || step < 1 ||
+          step > lastStep)
         throw NotesError("line " + std::to_string(lineNumber) + ": \"## " + std::string(number) +
                          "\" is no step of the pass (1-" + std::to_string(lastStep) + ")");
       current = &notes[step];
@@ -92,8 +92,9 @@ Notes ParseNotes(std::string_view text, int lastStep) {
 Notes LoadNotes(const std::filesystem::path& path, int lastStep) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
-    throw NotesError("cannot read the notes " + path.string() +
-                     (std::filesystem::exists(path, ec) ? ": not a regular file" : ": no such file"));
+    throw NotesError(
+        "cannot read the notes " + path.string() +
+        (std::filesystem::exists(path, ec) ? ": not a regular file" : ": no such file"));
   constexpr std::uintmax_t kLargest = 1 << 20;
   if (std::filesystem::file_size(path, ec) > kLargest)
     throw NotesError("the notes " + path.string() + " are larger than 1 MiB");

@@ -23,7 +23,7 @@ nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 }  // namespace
 
 PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                double elapsed, std::optional<double> duration) {
+                                        double elapsed, std::optional<double> duration) {
   PresenterViewState state;
   state.passStep = step.passStep;
   state.passLength = album.passLength();

@@ -15,7 +15,7 @@ namespace qz::platform {
 
 // What the presenter's view shows at a step, from the step, the screen and the album.
 PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                double elapsed, std::optional<double> duration);
+                                        double elapsed, std::optional<double> duration);
 
 class PresenterDumps final : public Observer {
  public:

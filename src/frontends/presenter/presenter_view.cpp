@@ -34,7 +34,7 @@ constexpr Colour kQuiet{0.62, 0.62, 0.65};
 constexpr Colour kAmber{1.0, 0.70, 0.15};
 constexpr Colour kRed{1.0, 0.30, 0.25};
 
-void DrawOn(cairo_surface_t* surface, const PresenterViewState& state);
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state, PictureCache* cache);
 
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
@@ -128,21 +128,30 @@ PresenterLayout LayOutPresenter(int width, int height) {
 Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  DrawOn(surface.get(), state);
+  DrawOn(surface.get(), state, nullptr);
   return cairo::ToImage(surface.get());
 }
 
+struct PictureCache::Entry {
+  const Image* image = nullptr;
+  int w = 0, h = 0;
+  cairo::Surface scaled;
+};
+
+PictureCache::PictureCache() = default;
+PictureCache::~PictureCache() = default;
+
 void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
-                       int height) {
+                       int height, PictureCache* cache) {
   cairo::Surface surface(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, width, height, stride));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  DrawOn(surface.get(), state);
+  DrawOn(surface.get(), state, cache);
 }
 
 namespace {
 
-void DrawOn(cairo_surface_t* surface, const PresenterViewState& state) {
+void DrawOn(cairo_surface_t* surface, const PresenterViewState& state, PictureCache* cache) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   const PresenterLayout l = LayOutPresenter(width, height);
@@ -170,7 +179,20 @@ void DrawOn(cairo_surface_t* surface, const PresenterViewState& state) {
 
   if (state.current != nullptr) Picture(cr.get(), *state.current, l.current);
   Text(cr.get(), "Next", l.next.x, l.next.y - pt(32), pt(20), kQuiet);
-  if (state.next != nullptr) {
+  if (state.next != nullptr && cache != nullptr) {
+    auto& e = cache->entry;
+    if (!e || e->image != state.next || e->w != l.next.w || e->h != l.next.h) {
+      if (!e) e = std::make_unique<PictureCache::Entry>();
+      e->image = state.next;
+      e->w = l.next.w;
+      e->h = l.next.h;
+      e->scaled.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, l.next.w, l.next.h));
+      cairo::Context scaled(cairo_create(e->scaled.get()));
+      Picture(scaled.get(), *state.next, {0, 0, l.next.w, l.next.h});
+    }
+    cairo_set_source_surface(cr.get(), e->scaled.get(), l.next.x, l.next.y);
+    cairo_paint(cr.get());
+  } else if (state.next != nullptr) {
     Picture(cr.get(), *state.next, l.next);
   } else {
     Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, pt(18), kQuiet);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,8 @@ struct PresenterViewState {
   int passStep = 0;
   int passLength = 0;
   std::string slide;
-  double elapsed = 0;       // seconds since the show began
-  std::string wallClock;    // "HH:MM:SS"
+  double elapsed = 0;          // seconds since the show began
+  std::string wallClock;       // "HH:MM:SS"
   std::optional<double> left;  // of the time given for the show; negative past its end
   std::string notes;
 };
@@ -33,13 +34,27 @@ inline constexpr int kPresenterHeight = 800;
 // The last minutes of the time given, in which its clock turns amber.
 inline constexpr double kLastMinutes = 5 * 60;
 
+// The next step's picture as last drawn, at its size: a view redrawn every second for
+// its clocks draws it again as a copy instead of scaling it again. The pictures it is
+// given must stay as they are while it keeps them (the album's do).
+class PictureCache {
+ public:
+  PictureCache();
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+
+  struct Entry;
+  std::unique_ptr<Entry> entry;
+};
+
 PresenterLayout LayOutPresenter(int width, int height);
 Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth,
                     int height = kPresenterHeight);
 // The same into pixels of cairo's RGB24 (0x00RRGGBB in native order), `stride` bytes
 // a row: a window's texture, drawn in place.
 void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
-                       int height);
+                       int height, PictureCache* cache = nullptr);
 
 // "1:05:09" or "5:09", "-0:30" past the end.
 std::string ClockText(double seconds);

@@ -17,16 +17,19 @@ constexpr double kClockGrace = 0.6;
 // Textures in the window's own 0x00RRGGBB: drawing them is a copy, not a conversion.
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGB888;
 
-void Upload(SDL_Texture* texture, const Image& image) {
+// Only the rows [top, bottom) of the picture: at a prompt, the clock's.
+void Upload(SDL_Texture* texture, const Image& image, int top, int bottom) {
+  if (top >= bottom) return;
+  const SDL_Rect band{0, top, image.width, bottom - top};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb p = image.at(x, y);
-      row[x] = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
-    }
+  if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return;
+  for (int y = top; y < bottom; ++y) {
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + (y - top) * pitch);
+    const Rgb* from = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x)
+      row[x] = (std::uint32_t{from[x].r} << 16) | (std::uint32_t{from[x].g} << 8) | from[x].b;
   }
   SDL_UnlockTexture(texture);
 }
@@ -72,8 +75,10 @@ void PresenterWindow::attach(PresenterContent* content) {
   viewNeeded_ = true;
 }
 
-void PresenterWindow::live(const Image& frame) {
-  Upload(live_, frame);
+void PresenterWindow::live(const Image& frame, int top, int bottom) {
+  // The texture starts with nothing in it: the first frame goes in whole.
+  if (!hasLive_) top = 0, bottom = frame.height;
+  Upload(live_, frame, top, bottom);
   hasLive_ = liveNeeded_ = true;
 }
 

@@ -29,8 +29,9 @@ class PresenterWindow {
   // Until then the view stays black.
   void attach(PresenterContent* content);
 
-  // The frame the presentation window shows now.
-  void live(const Image& frame);
+  // The frame the presentation window shows now, of which the rows [top, bottom) are
+  // new (all of them by default).
+  void live(const Image& frame, int top = 0, int bottom = kScreenHeight);
   void windowEvent(const SDL_WindowEvent& event);
   // Draws what changed, when it may; returns when it must be looked at again.
   double update(double now);

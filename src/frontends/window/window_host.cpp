@@ -717,7 +717,7 @@ void WindowHost::Impl::compose() {
   pictureDecorated = decorated;
   presenterShown = presenter.version();
   if (!rows.empty()) {
-    if (presenterWindow) presenterWindow->live(picture);
+    if (presenterWindow) presenterWindow->live(picture, rows.top, rows.bottom);
     const SDL_Rect band{0, rows.top, kScreenWidth, rows.bottom - rows.top};
     SDL_UpdateTexture(frame, &band, picture.pixels.data() + rows.top * kScreenWidth,
                       kScreenWidth * static_cast<int>(sizeof(Rgb)));
