@@ -23,6 +23,8 @@ class PresenterContent {
   // `stride` bytes a row (a window's texture, drawn in place).
   virtual void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) = 0;
   virtual Rect livePicture(int width, int height) const = 0;
+  // What the clocks' turning over redraws: all of the view above its pictures.
+  virtual Rect clocksArea(int width, int height) const = 0;
 };
 
 }  // namespace qz::platform

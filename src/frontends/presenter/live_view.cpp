@@ -1,5 +1,6 @@
 #include "frontends/presenter/live_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontends/presenter/presenter_dumps.h"
@@ -35,6 +36,11 @@ void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int hei
 
 Rect LivePresenterView::livePicture(int width, int height) const {
   return LayOutPresenter(width, height).current;
+}
+
+Rect LivePresenterView::clocksArea(int width, int height) const {
+  const PresenterLayout l = LayOutPresenter(width, height);
+  return {0, 0, width, std::min(l.current.y, l.next.y)};
 }
 
 }  // namespace qz::platform

@@ -28,6 +28,7 @@ class LivePresenterView final : public PresenterContent {
   double nextTick(double now) const override;
   void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) override;
   Rect livePicture(int width, int height) const override;
+  Rect clocksArea(int width, int height) const override;
 
  private:
   StepAlbum& album_;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qz::platform {
 namespace {
@@ -50,6 +51,9 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr)
     throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  software_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
   // Waiting for the display's refresh here would halve the presentation's frames: the
   // view is shown when it changes, the presentation's own present keeps the pace.
   SDL_RenderSetVSync(renderer_, 0);
@@ -72,7 +76,7 @@ PresenterWindow::~PresenterWindow() {
 
 void PresenterWindow::attach(PresenterContent* content) {
   content_ = content;
-  viewNeeded_ = true;
+  viewNeeded_ = wholeNeeded_ = true;
 }
 
 void PresenterWindow::live(const Image& frame, int top, int bottom) {
@@ -88,10 +92,10 @@ void PresenterWindow::windowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      viewNeeded_ = true;
+      viewNeeded_ = wholeNeeded_ = true;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      presentNeeded_ = true;
+      presentNeeded_ = wholeNeeded_ = true;
       break;
     default:
       break;
@@ -110,7 +114,7 @@ Size PresenterWindow::outputSize() const {
 
 double PresenterWindow::update(double now) {
   if (content_ == nullptr || !visible() || !hasLive_) return kNever;
-  if (content_->version() != shownVersion_) viewNeeded_ = true;
+  if (content_->version() != shownVersion_) viewNeeded_ = wholeNeeded_ = true;
   const bool idle = !viewNeeded_ && !liveNeeded_ && !presentNeeded_;
   if (idle && now < tickAt_ + kClockGrace) return tickAt_ + kClockGrace;
   if (now >= tickAt_) viewNeeded_ = true;
@@ -120,8 +124,10 @@ double PresenterWindow::update(double now) {
 
   const Size size = outputSize();
   if (size.w <= 0 || size.h <= 0) return kNever;
+  const bool clocks = viewNeeded_;
   if (viewNeeded_) {
     if (view_ == nullptr || !(viewSize_ == size)) {
+      wholeNeeded_ = true;
       if (view_ != nullptr) SDL_DestroyTexture(view_);
       view_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, size.w, size.h);
       viewSize_ = size;
@@ -137,7 +143,10 @@ double PresenterWindow::update(double now) {
     ++draws_;
   }
   viewNeeded_ = liveNeeded_ = false;
-  present();
+  if (software_ && !wholeNeeded_ && !presentNeeded_)
+    presentParts(clocks);
+  else
+    present();
   lastPresent_ = now;
   // The next second's redraw comes with the presentation's frame, or at the latest
   // when the grace is over: no wake-up on the second itself.
@@ -152,7 +161,19 @@ void PresenterWindow::present() {
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(renderer_, live_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
-  presentNeeded_ = false;
+  presentNeeded_ = wholeNeeded_ = false;
+  ++presents_;
+}
+
+// The live picture and, when they were drawn again, the clocks above the pictures.
+void PresenterWindow::presentParts(bool clocks) {
+  const Rect r = content_->livePicture(viewSize_.w, viewSize_.h);
+  const Rect c = content_->clocksArea(viewSize_.w, viewSize_.h);
+  SDL_Rect parts[2] = {{r.x, r.y, r.w, r.h}, {c.x, c.y, c.w, c.h}};
+  if (clocks) SDL_RenderCopy(renderer_, view_, &parts[1], &parts[1]);
+  SDL_RenderCopy(renderer_, live_, nullptr, &parts[0]);
+  SDL_RenderFlush(renderer_);
+  SDL_UpdateWindowSurfaceRects(window_, parts, clocks ? 2 : 1);
   ++presents_;
 }
 
@@ -162,7 +183,7 @@ bool PresenterWindow::fullscreen() const {
 
 void PresenterWindow::setFullscreen(bool on) {
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  viewNeeded_ = true;
+  viewNeeded_ = wholeNeeded_ = true;
 }
 
 std::optional<GraphicsPoint> PresenterWindow::graphicsAt(int windowX, int windowY) const {

@@ -48,6 +48,7 @@ class PresenterWindow {
   bool visible() const;
   Size outputSize() const;
   void present();
+  void presentParts(bool clocks);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -65,6 +66,10 @@ class PresenterWindow {
   bool viewNeeded_ = true;
   bool liveNeeded_ = false;
   bool presentNeeded_ = true;
+  // SDL's software renderer keeps the window's pixels between presents: when only the
+  // clocks and the live picture changed, only those parts are drawn and presented.
+  bool software_ = false;
+  bool wholeNeeded_ = true;
   std::uint64_t draws_ = 0, presents_ = 0;
 };
 

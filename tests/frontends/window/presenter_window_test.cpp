@@ -24,6 +24,9 @@ class CountingView final : public PresenterContent {
     lastDrawAt = now;
   }
   Rect livePicture(int width, int height) const override { return {0, 0, width / 2, height / 2}; }
+  Rect clocksArea(int width, int height) const override {
+    return {0, height / 2, width, height / 8};
+  }
 
   std::uint64_t step = 1;
   int draws = 0;
