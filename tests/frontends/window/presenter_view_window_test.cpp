@@ -39,31 +39,6 @@ bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& du
   return looked > 0 && misses * 200 < looked;
 }
 
-// Processor seconds (user and system) and wake-ups (context switches of every
-// thread) of a process so far.
-struct Use {
-  double seconds = 0;
-  long wakeups = 0;
-};
-
-Use UseOf(pid_t pid) {
-  Use use;
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream stat(proc + "/stat");
-  const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
-  std::stringstream fields(line.substr(line.rfind(')') + 2));
-  std::string f;
-  for (int i = 3; i <= 15 && fields >> f; ++i)
-    if (i == 14 || i == 15) use.seconds += std::stod(f) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (const auto& task : fs::directory_iterator(proc + "/task")) {
-    std::ifstream status(task.path() / "status");
-    for (std::string l; std::getline(status, l);)
-      if (l.starts_with("voluntary_ctxt_switches:") || l.starts_with("nonvoluntary_ctxt_switches:"))
-        use.wakeups += std::stol(l.substr(l.find(':') + 1));
-  }
-  return use;
-}
-
 class PresenterViewWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -274,13 +249,9 @@ TEST_F(PresenterViewWindow, AtRestAtAPrompt) {
       ASSERT_TRUE(viewShows(1));
     }
     std::this_thread::sleep_for(2s);
-    constexpr double kSeconds = 20;
-    const Use before = UseOf(p.child().pid());
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-    const Use after = UseOf(p.child().pid());
-    std::cerr << "at rest, " << c.what << ": " << (after.seconds - before.seconds) / kSeconds * 100
-              << "% of one core, " << (after.wakeups - before.wakeups) / kSeconds
-              << " wake-ups a second\n";
+    const Rest rest = RestOver(p.child().pid(), 20s);
+    std::cerr << "at rest, " << c.what << ": " << rest.share * 100 << "% of one core, "
+              << rest.wakeUps + rest.preemptions << " wake-ups a second\n";
     if (withView) {
       const fs::path screen = fs::path(::testing::TempDir()) / "qz-presenter-view-screen.png";
       Output({OnPath("import")->string(), "-window", "root", screen.string()}, x_->env());

@@ -440,29 +440,6 @@ std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
   return merged;
 }
 
-// CPU time of a process (all its threads) in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::stringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string f;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(f);
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The times the process's threads went to sleep, all of them summed: one a wake-up.
-long Sleeps(pid_t pid) {
-  long sleeps = 0;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream in(task.path() / "status");
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
-  }
-  return sleeps;
-}
-
 class RealWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -646,17 +623,13 @@ TEST_F(RealWindow, RestsAtAPromptAndClosesCleanly) {
   ASSERT_TRUE(p->shows(*reference_, 1));
   std::this_thread::sleep_for(1s);
   constexpr double kSeconds = 6;
-  const pid_t pid = p->child().pid();
-  const double before = CpuSeconds(pid);
-  const long sleptBefore = Sleeps(pid);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-  const double used = (CpuSeconds(pid) - before) / kSeconds;
-  const double wakeUps = static_cast<double>(Sleeps(pid) - sleptBefore) / kSeconds;
-  std::cerr << "idle at a prompt: " << used * 100 << "% of one core, " << wakeUps
+  const window::Rest rest =
+      window::RestOver(p->child().pid(), std::chrono::duration<double>(kSeconds));
+  std::cerr << "idle at a prompt: " << rest.share * 100 << "% of one core, " << rest.wakeUps
             << " wake-ups a second\n";
-  EXPECT_LE(used, 0.02);
+  EXPECT_LE(rest.share, 0.02);
   // A second's wake-ups may fall either side of the ends of the measured stretch.
-  EXPECT_LE(wakeUps, 2 + 2 / kSeconds);
+  EXPECT_LE(rest.wakeUps, 2 + 2 / kSeconds);
 
   p->key("Next");  // PageDown
   ASSERT_TRUE(p->shows(*reference_, 2));
@@ -672,16 +645,12 @@ TEST_F(RealWindow, AnOpenSoundDeviceRestsAtAPromptToo) {
   ASSERT_TRUE(p->shows(*reference_, 1));
   std::this_thread::sleep_for(6s);
   constexpr double kSeconds = 6;
-  const pid_t pid = p->child().pid();
-  const double before = CpuSeconds(pid);
-  const long sleptBefore = Sleeps(pid);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-  const double used = (CpuSeconds(pid) - before) / kSeconds;
-  const double wakeUps = static_cast<double>(Sleeps(pid) - sleptBefore) / kSeconds;
-  std::cerr << "idle at a prompt with a sound device: " << used * 100 << "% of one core, "
-            << wakeUps << " wake-ups a second\n";
-  EXPECT_LE(used, 0.02);
-  EXPECT_LE(wakeUps, 2 + 2 / kSeconds);
+  const window::Rest rest =
+      window::RestOver(p->child().pid(), std::chrono::duration<double>(kSeconds));
+  std::cerr << "idle at a prompt with a sound device: " << rest.share * 100 << "% of one core, "
+            << rest.wakeUps << " wake-ups a second\n";
+  EXPECT_LE(rest.share, 0.02);
+  EXPECT_LE(rest.wakeUps, 2 + 2 / kSeconds);
   p->key("Next");
   ASSERT_TRUE(p->shows(*reference_, 2));
   ASSERT_TRUE(p->close());

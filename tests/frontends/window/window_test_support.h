@@ -27,6 +27,46 @@ namespace qz::test::window {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// What a process (all its threads) used over a stretch of the test's own waiting.
+struct Rest {
+  double share = 0;        // of one core
+  double wakeUps = 0;      // a second: the times its threads went to sleep
+  double preemptions = 0;  // a second: the times they were put off a processor
+};
+
+inline Rest RestOver(pid_t pid, std::chrono::duration<double> stretch) {
+  struct Use {
+    double seconds = 0;
+    long sleeps = 0, preempted = 0;
+  };
+  const auto use = [pid] {
+    Use u;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+    std::stringstream fields(line.substr(line.rfind(')') + 2));
+    std::string f;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+      if (i == 14 || i == 15) u.seconds += std::stod(f) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (fs::directory_iterator t(proc + "/task", ec), end; !ec && t != end; t.increment(ec)) {
+      std::ifstream status(t->path() / "status");
+      for (std::string l; std::getline(status, l);) {
+        if (l.starts_with("voluntary_ctxt_switches:")) u.sleeps += std::stol(l.substr(24));
+        if (l.starts_with("nonvoluntary_ctxt_switches:")) u.preempted += std::stol(l.substr(27));
+      }
+    }
+    return u;
+  };
+  const Use before = use();
+  std::this_thread::sleep_for(stretch);
+  const Use after = use();
+  const double s = stretch.count();
+  return {(after.seconds - before.seconds) / s,
+          static_cast<double>(after.sleeps - before.sleeps) / s,
+          static_cast<double>(after.preempted - before.preempted) / s};
+}
+
 inline std::optional<fs::path> OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
