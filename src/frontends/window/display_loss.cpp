@@ -26,6 +26,7 @@ void NoteLoss() {
 Display* watched = nullptr;
 std::vector<::Window> watchedWindows;
 XErrorHandler previousErrorHandler = nullptr;
+std::atomic<bool> closing{false};
 
 // Xlib calls this when a connection breaks, then that connection's exit handler, which
 // is set here for connections SDL opened on its own (it wakes its event wait through a
@@ -42,18 +43,30 @@ int OnIoError(Display* display) {
 // Xlib's default prints and exits on any protocol error. Requests on a window of ours
 // after another client destroyed it fail with these, on whichever of SDL's connections
 // made them; other errors stay SDL's business.
+// While the windows are being closed, a request still on its way to one of them (SDL
+// wakes its event wait by sending to a window) fails harmlessly.
 int OnError(Display* display, XErrorEvent* error) {
-  if (std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
-          watchedWindows.end() &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-    NoteLoss();
-    return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    if (closing) return 0;
+    if (std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
+        watchedWindows.end()) {
+      NoteLoss();
+      return 0;
+    }
   }
   return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 #endif
 
 }  // namespace
+
+void PrepareDisplayWatch() {
+#if defined(QZ_HAVE_X11)
+  if (previousErrorHandler != nullptr) return;
+  XSetIOErrorHandler(OnIoError);
+  previousErrorHandler = XSetErrorHandler(OnError);
+#endif
+}
 
 void WatchDisplay(SDL_Window* window) {
 #if defined(QZ_HAVE_X11)
@@ -63,11 +76,15 @@ void WatchDisplay(SDL_Window* window) {
   watchedWindows.push_back(info.info.x11.window);
   if (watched == info.info.x11.display) return;
   watched = info.info.x11.display;
-  XSetIOErrorHandler(OnIoError);
   XSetIOErrorExitHandler(watched, OnIoErrorExit, nullptr);
-  previousErrorHandler = XSetErrorHandler(OnError);
 #else
   (void)window;
+#endif
+}
+
+void DisplayClosing() {
+#if defined(QZ_HAVE_X11)
+  closing = true;
 #endif
 }
 

@@ -227,6 +227,7 @@ void WindowHost::Impl::open() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   // SIGINT and SIGTERM are the program's own (status 130 and 143), not a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  PrepareDisplayWatch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted = true;
@@ -433,6 +434,7 @@ WindowHost::Impl::~Impl() {
     (void)presenterWindow.release();
     return;
   }
+  DisplayClosing();
   presenterWindow.reset();
   if (stage != nullptr) SDL_DestroyTexture(stage);
   if (frame != nullptr) SDL_DestroyTexture(frame);
