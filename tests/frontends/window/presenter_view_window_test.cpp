@@ -43,10 +43,7 @@ class PresenterViewWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!HaveTools()) return;
-    ProgramSetup setup;
-    setup.args = {"--autoplay=0", "--passes=1"};
-    setup.args.insert(setup.args.end(), kCommon.begin(), kCommon.end());
-    reference_ = new ProgramRun(RunProgram(setup));
+    reference_ = new ProgramRun(window::HeadlessReference(1, kCommon));
   }
   static void TearDownTestSuite() {
     delete reference_;
@@ -56,11 +53,7 @@ class PresenterViewWindow : public ::testing::Test {
   void SetUp() override {
     if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_EQ(reference_->status, 0) << reference_->err;
-    dir_ = fs::temp_directory_path() /
-           ("qz-presenter-view-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = window::FreshTestFolder("presenter-view");
     x_.emplace(dir_, kScreenW, kScreenH);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
     if (!x_->windowManager()) GTEST_SKIP() << "needs openbox for focus, fullscreen and Alt+F4";

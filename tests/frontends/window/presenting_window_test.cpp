@@ -18,10 +18,7 @@ class PresentingWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!HaveTools()) return;
-    ProgramSetup setup;
-    setup.args = {"--autoplay=0", "--passes=1"};
-    setup.args.insert(setup.args.end(), kCommon.begin(), kCommon.end());
-    reference_ = new ProgramRun(RunProgram(setup));
+    reference_ = new ProgramRun(window::HeadlessReference(1, kCommon));
   }
   static void TearDownTestSuite() {
     delete reference_;
@@ -31,11 +28,7 @@ class PresentingWindow : public ::testing::Test {
   void SetUp() override {
     if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_EQ(reference_->status, 0) << reference_->err;
-    dir_ = fs::temp_directory_path() /
-           ("qz-presenting-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = window::FreshTestFolder("presenting");
   }
   void TearDown() override {
     presentation_.reset();

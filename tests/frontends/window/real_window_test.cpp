@@ -75,49 +75,10 @@ std::string Output(const std::vector<std::string>& args, const Env& env, int* st
 
 // ---- The X server and the window ----------------------------------------------------
 
-class XServer {
+// Xvfb with openbox, at the size at which fullscreen fills it at a whole factor.
+class XServer : public window::XServer {
  public:
-  // Xvfb on a display number it picks itself; a window manager when there is one, for
-  // fullscreen and focus as on a desktop.
-  XServer(const fs::path& dir) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = Child(
-        {OnPath("Xvfb")->string(), "-displayfd", "3", "-screen", "0",
-         std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp"},
-        ProcessEnv(), dir / "xvfb.out", dir / "xvfb.err", fds[1], 3);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) == 1) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
-    if (const auto wm = OnPath("openbox")) {
-      Env env = ProcessEnv();
-      env["DISPLAY"] = display_;
-      wm_ = Child({wm->string()}, env, dir / "wm.out", dir / "wm.err");
-      std::this_thread::sleep_for(500ms);
-      windowManager_ = wm_.running();
-    }
-  }
-  const std::string& display() const { return display_; }
-  bool windowManager() const { return windowManager_; }
-  Env env() const {
-    Env env = ProcessEnv();
-    env["DISPLAY"] = display_;
-    return env;
-  }
-
- private:
-  Child xvfb_;
-  Child wm_;
-  std::string display_;
-  bool windowManager_ = false;
+  explicit XServer(const fs::path& dir) : window::XServer(dir, kScreenW, kScreenH) {}
 };
 
 // The window's close button: the WM_DELETE_WINDOW message that window managers send.
@@ -444,10 +405,7 @@ class RealWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!HaveTools()) return;
-    ProgramSetup setup;
-    setup.args = {"--autoplay=0", "--passes=2"};
-    setup.args.insert(setup.args.end(), kCommon.begin(), kCommon.end());
-    reference_ = new ProgramRun(RunProgram(setup));
+    reference_ = new ProgramRun(window::HeadlessReference(2, kCommon));
   }
   static void TearDownTestSuite() {
     delete reference_;
@@ -458,11 +416,7 @@ class RealWindow : public ::testing::Test {
     if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_EQ(reference_->status, 0) << reference_->err;
     ASSERT_FALSE(reference_->steps.empty());
-    dir_ = fs::temp_directory_path() /
-           ("qz-window-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = window::FreshTestFolder("window");
     x_.emplace(dir_);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
   }

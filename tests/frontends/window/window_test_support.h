@@ -194,6 +194,24 @@ inline bool HaveTools() {
   return true;
 }
 
+// The headless passes that a window's test compares its screens with.
+inline ProgramRun HeadlessReference(int passes, const std::vector<std::string>& common) {
+  ProgramSetup setup;
+  setup.args = {"--autoplay=0", "--passes=" + std::to_string(passes)};
+  setup.args.insert(setup.args.end(), common.begin(), common.end());
+  return RunProgram(setup);
+}
+
+// An empty folder of the running test's own; `kind` tells the test files apart.
+inline fs::path FreshTestFolder(const std::string& kind) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("qz-" + kind + "-" + std::to_string(getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 // Xvfb on a display number it picks itself, with openbox when there is one.
 class XServer {
  public:
