@@ -679,8 +679,10 @@ class VirtualDisplay {
  public:
   VirtualDisplay() : dir_(FreshFolder()) {
     // -displayfd picks a free display and writes its number once it accepts clients.
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
-                                             "-screen", "0", "1600x1000x24"},
+    // -noreset: without a window manager the tests' own short connections are often the
+    // last client, and a server resetting as one closes refuses the run starting then.
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-noreset", "-nolisten",
+                                             "tcp", "-screen", "0", "1600x1000x24"},
                     test::ProgramEnvironment(), dir_);
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end && server_->running()) {

@@ -218,7 +218,7 @@ class XServer {
   XServer(const fs::path& dir, int w, int h) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    xvfb_ = Child({OnPath("Xvfb")->string(), "-displayfd", "3", "-screen", "0",
+    xvfb_ = Child({OnPath("Xvfb")->string(), "-displayfd", "3", "-noreset", "-screen", "0",
                    std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp"},
                   ProcessEnv(), dir / "xvfb.out", dir / "xvfb.err", fds[1], 3);
     close(fds[1]);
