@@ -14,6 +14,7 @@ packages=(
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)
+  packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)  # two displays side by side
   packages+=(poppler-utils mupdf-tools groff-base ffmpeg)  # ffmpeg decodes the video in its test
   packages+=(libavformat-dev)  # the subtitles read back as a player reads them
   packages+=(lintian desktop-file-utils appstream librsvg2-bin)  # the package and its icons

@@ -18,8 +18,9 @@ namespace {
 constexpr int kScreenW = 2640, kScreenH = 1000;
 const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
 
-// Whether the view's rectangle shows the dump scaled: every third pixel against the
-// dot under it, the clock (real time in the window) and the pointer left out.
+// Whether the rectangle shows the dump scaled: every third pixel against the dot under
+// it, the clock (real time in the window) and the pointer left out. Pixels near a dot's
+// edge are not looked at: smooth scaling mixes the two dots there.
 bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& dump,
                  const nlohmann::json& step) {
   if (r.w <= 2 || r.h <= 2 || r.x < 0 || r.y < 0 || r.x + r.w > view.w || r.y + r.h > view.h)
@@ -29,7 +30,11 @@ bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& du
   int misses = 0, looked = 0;
   for (int y = 1; y < r.h - 1; y += 3)
     for (int x = 1; x < r.w - 1; x += 3) {
-      const int gx = (x * 2 + 1) * dump.w / (2 * r.w), gy = (y * 2 + 1) * dump.h / (2 * r.h);
+      const double fx = (x + 0.5) * dump.w / r.w, fy = (y + 0.5) * dump.h / r.h;
+      const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
+      if (r.w != dump.w * (r.w / dump.w) &&
+          (fx - gx < 0.25 || fx - gx > 0.75 || fy - gy < 0.25 || fy - gy > 0.75))
+        continue;
       if (gy >= 384 && gx >= 600) continue;
       if (pointer && gx >= px - 1 && gx < px + 12 && gy >= py - 1 && gy < py + 18) continue;
       ++looked;
@@ -54,11 +59,16 @@ class PresenterViewWindow : public ::testing::Test {
     if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_EQ(reference_->status, 0) << reference_->err;
     dir_ = window::FreshTestFolder("presenter-view");
-    x_.emplace(dir_, kScreenW, kScreenH);
-    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    if (!startServer()) GTEST_SKIP() << "no X server of this kind here";
     if (!x_->windowManager()) GTEST_SKIP() << "needs openbox for focus, fullscreen and Alt+F4";
     // The host pointer off both windows: over one it would move the program's.
     x_->xdotool({"mousemove", "0", "0"});
+  }
+  // The screen the windows are on; false when this machine cannot give it.
+  virtual bool startServer() {
+    x_.emplace(dir_, kScreenW, kScreenH);
+    EXPECT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    return !x_->display().empty();
   }
   void TearDown() override {
     presentation_.reset();
@@ -125,6 +135,28 @@ class PresenterViewWindow : public ::testing::Test {
            << "the view does not show step " << step << " live and the next; capture in " << dir_;
   }
 
+  // Waits until the presentation window shows the dump of `step` filling it, scaled
+  // smoothly as fullscreen on a display of another shape shows it.
+  ::testing::AssertionResult fillsWith(std::size_t step) const {
+    const auto dump = ReadImage(Presentation::dumpPath(ref(), step));
+    if (!dump) return ::testing::AssertionFailure() << "no dump for step " << step;
+    std::optional<Picture> shot;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      shot = presentation_->capture();
+      if (shot) {
+        const platform::Rect r =
+            platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, true).picture;
+        if (ShowsScaled(*shot, r, *dump, ref().steps[step - 1]))
+          return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    if (shot) SavePpm(dir_ / ("window-" + std::to_string(step) + ".ppm"), *shot);
+    return ::testing::AssertionFailure()
+           << "the window does not show step " << step << "; capture in " << dir_;
+  }
+
   // Keys go to the window with the focus, as on a desktop.
   void focusView() const { x_->xdotool({"windowactivate", "--sync", view_}); }
   void focusPresentation() const {
@@ -146,6 +178,40 @@ class PresenterViewWindow : public ::testing::Test {
       std::this_thread::sleep_for(100ms);
     }
     return ::testing::AssertionFailure() << "the view is not " << w << "x" << h;
+  }
+
+  // Where a window is on the desktop, as the window manager has put it.
+  platform::Rect geometry(const std::string& id) const {
+    std::stringstream out(x_->xdotool({"getwindowgeometry", "--shell", id}));
+    platform::Rect r{-1, -1, 0, 0};
+    for (std::string line; std::getline(out, line);) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") r.x = value;
+      if (key == "Y") r.y = value;
+      if (key == "WIDTH") r.w = value;
+      if (key == "HEIGHT") r.h = value;
+    }
+    return r;
+  }
+  // Waits until the window covers `bounds` exactly (fullscreen), or lies within it.
+  ::testing::AssertionResult placed(const std::string& id, const platform::Rect& bounds,
+                                    bool fills) const {
+    platform::Rect r{};
+    for (int i = 0; i < 100; ++i) {
+      r = geometry(id);
+      const bool inside = r.x >= bounds.x && r.y >= bounds.y && r.x + r.w <= bounds.x + bounds.w &&
+                          r.y + r.h <= bounds.y + bounds.h;
+      const bool same = r.x == bounds.x && r.y == bounds.y && r.w == bounds.w && r.h == bounds.h;
+      if (fills ? same : inside && !same) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionFailure()
+           << "the window is at " << r.w << "x" << r.h << "+" << r.x << "+" << r.y << ", not "
+           << (fills ? "filling " : "within ") << bounds.w << "x" << bounds.h << "+" << bounds.x
+           << "+" << bounds.y;
   }
 
   const ProgramRun& ref() const { return *reference_; }
@@ -277,6 +343,72 @@ TEST_F(PresenterViewWindow, ADisplayThatIsNotThereEndsWithStatus2) {
     EXPECT_NE(p.err().find("there is no such display (this desktop has one display, 0)"),
               std::string::npos)
         << p.err();
+  }
+}
+
+// A laptop's screen (display 0, the primary) and a 4:3 projector to its right: two
+// outputs of one desktop, as RandR reports them.
+constexpr platform::Rect kLaptop{0, 0, 1280, 800}, kProjector{1280, 0, 1024, 768};
+
+class PresenterViewOnTwoDisplays : public PresenterViewWindow {
+ protected:
+  bool startServer() override {
+    x_.emplace(dir_, std::vector<std::pair<int, int>>{{kLaptop.w, kLaptop.h},
+                                                      {kProjector.w, kProjector.h}});
+    return !x_->display().empty();
+  }
+};
+
+// By default the show fills the projector and the view the laptop's screen; naming a
+// display for either sends the other to the other display; without the view the
+// window opens on the display asked for, at a size that fits it. Keys in either
+// window move the show, and closing one ends it.
+TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    platform::Rect show;
+    bool showFills;
+    std::optional<platform::Rect> view;
+  } cases[] = {
+      {"by default", {"--presenter", "--mute"}, kProjector, true, kLaptop},
+      {"the show on the laptop",
+       {"--presenter", "--display=0", "--mute"},
+       kLaptop,
+       true,
+       kProjector},
+      {"the view on the projector",
+       {"--presenter", "--presenter-display=1", "--mute"},
+       kLaptop,
+       true,
+       kProjector},
+      {"no view, the projector", {"--display=1", "--mute"}, kProjector, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!start(c.args, c.view.has_value())) GTEST_SKIP() << "this build has no window";
+    Presentation& p = *presentation_;
+    EXPECT_TRUE(placed(p.window(), c.show, c.showFills));
+    ASSERT_TRUE(fillsWith(1));
+    if (c.view) {
+      EXPECT_TRUE(placed(view_, *c.view, true));
+      EXPECT_TRUE(viewShows(1));
+      keyInView("space");
+    } else {
+      focusPresentation();
+      p.key("space");
+    }
+    ASSERT_TRUE(fillsWith(2));
+    if (c.view) {
+      EXPECT_TRUE(viewShows(2));
+      focusView();
+    } else {
+      focusPresentation();
+    }
+    p.key("alt+F4");
+    EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+    presentation_.reset();
+    view_.clear();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -212,31 +213,69 @@ inline fs::path FreshTestFolder(const std::string& kind) {
   return dir;
 }
 
-// Xvfb on a display number it picks itself, with openbox when there is one.
+// A virtual X server on a display number it picks itself, with openbox when there is
+// one: Xvfb for one screen; for a desktop of several displays side by side (a laptop
+// and its projector) Xorg's dummy driver, whose outputs RandR reports as monitors do.
 class XServer {
  public:
   XServer(const fs::path& dir, int w, int h) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = Child({OnPath("Xvfb")->string(), "-displayfd", "3", "-noreset", "-screen", "0",
-                   std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp"},
-                  ProcessEnv(), dir / "xvfb.out", dir / "xvfb.err", fds[1], 3);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) == 1) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
+    start({OnPath("Xvfb").value_or("Xvfb").string(), "-displayfd", "3", "-noreset", "-screen", "0",
+           std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp"},
+          dir);
+    startWindowManager(dir);
+  }
+  // Display 0 the primary, the others to its right in order; empty display() when Xorg
+  // cannot be started here (not installed, or not allowed for this user).
+  XServer(const fs::path& dir, const std::vector<std::pair<int, int>>& displays) {
+    const auto xorg = OnPath("Xorg");
+    const auto xrandr = OnPath("xrandr");
+    if (!xorg || !xrandr || displays.empty()) return;
+    int width = 0, height = 0;
+    for (const auto& [w, h] : displays) width += w, height = std::max(height, h);
+    {
+      std::ofstream conf(dir / "xorg.conf");
+      conf << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+           << "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
+           << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+           << "  VideoRam " << width * height * 4 / 1024 + 16384 << "\nEndSection\n"
+           << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+           << "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual " << width
+           << ' ' << height << "\n  EndSubSection\nEndSection\n";
     }
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
-    if (const auto wm = OnPath("openbox")) {
-      wm_ = Child({wm->string()}, env(), dir / "wm.out", dir / "wm.err");
-      std::this_thread::sleep_for(500ms);
-      windowManager_ = wm_.running();
+    // Sharing the console's terminal, so that the server never switches or takes it.
+    start({xorg->string(), "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-config",
+           (dir / "xorg.conf").string(), "-logfile", (dir / "xorg.log").string(), "-sharevts",
+           "-novtswitch", "-keeptty"},
+          dir);
+    if (display_.empty()) return;
+    int left = 0;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+      const auto [w, h] = displays[i];
+      const std::string mode = "qz" + std::to_string(w) + "x" + std::to_string(h);
+      const std::string output = "DUMMY" + std::to_string(i);
+      // A plausible 60 Hz timing: the dummy outputs take any mode they are given.
+      const int htotal = w + 160, vtotal = h + 30;
+      Output(
+          {xrandr->string(), "--newmode", mode,
+           std::to_string(htotal * vtotal * 60 / 10000 / 100.0), std::to_string(w),
+           std::to_string(w + 48), std::to_string(w + 80), std::to_string(htotal),
+           std::to_string(h), std::to_string(h + 3), std::to_string(h + 9), std::to_string(vtotal)},
+          env());
+      Output({xrandr->string(), "--addmode", output, mode}, env());
+      std::vector<std::string> set = {
+          xrandr->string(),           "--output", output, "--mode", mode, "--pos",
+          std::to_string(left) + "x0"};
+      if (i == 0) set.push_back("--primary");
+      Output(set, env());
+      left += w;
     }
+    std::stringstream monitors(Output({xrandr->string(), "--listmonitors"}, env()));
+    std::string word;
+    monitors >> word >> word;
+    if (word != std::to_string(displays.size()))
+      display_.clear();
+    else
+      startWindowManager(dir);
   }
   const std::string& display() const { return display_; }
   bool windowManager() const { return windowManager_; }
@@ -261,7 +300,32 @@ class XServer {
   }
 
  private:
-  Child xvfb_;
+  // Starts the server and waits for the display number it writes to descriptor 3.
+  void start(const std::vector<std::string>& args, const fs::path& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = Child(args, ProcessEnv(), dir / "server.out", dir / "server.err", fds[1], 3);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  void startWindowManager(const fs::path& dir) {
+    if (display_.empty()) return;
+    if (const auto wm = OnPath("openbox")) {
+      wm_ = Child({wm->string()}, env(), dir / "wm.out", dir / "wm.err");
+      std::this_thread::sleep_for(500ms);
+      windowManager_ = wm_.running();
+    }
+  }
+
+  Child server_;
   Child wm_;
   std::string display_;
   bool windowManager_ = false;
