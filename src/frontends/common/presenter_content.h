@@ -22,8 +22,11 @@ class PresenterContent {
   // livePicture() as often as the presentation changes: into 0x00RRGGBB pixels,
   // `stride` bytes a row (a window's texture, drawn in place).
   virtual void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) = 0;
+  // Only clocksArea() of the same view, into the rows of that area (`xrgb` its first
+  // row): what the clocks' turning over redraws.
+  virtual void drawClocks(std::uint32_t* xrgb, int stride, int width, int height, double now) = 0;
   virtual Rect livePicture(int width, int height) const = 0;
-  // What the clocks' turning over redraws: all of the view above its pictures.
+  // All of the view above its pictures: the clocks' rows.
   virtual Rect clocksArea(int width, int height) const = 0;
 };
 

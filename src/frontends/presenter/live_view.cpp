@@ -25,13 +25,21 @@ double LivePresenterView::nextTick(double now) const {
   return now + (std::floor(clock) + 1 - clock);
 }
 
-void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int height, double now) {
+PresenterViewState LivePresenterView::stateAt(double now) const {
   StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
   const double elapsed = std::floor(startClock_ + now) - std::floor(startClock_);
-  DrawPresenterInto(xrgb, stride, PresenterViewStateAt(step, album_, notes_, elapsed, duration_),
-                    width, height, &pictures_);
+  return PresenterViewStateAt(step, album_, notes_, elapsed, duration_);
+}
+
+void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int height, double now) {
+  DrawPresenterInto(xrgb, stride, stateAt(now), width, height, &pictures_);
+}
+
+void LivePresenterView::drawClocks(std::uint32_t* xrgb, int stride, int width, int height,
+                                   double now) {
+  DrawPresenterClocksInto(xrgb, stride, stateAt(now), width, height);
 }
 
 Rect LivePresenterView::livePicture(int width, int height) const {
@@ -39,8 +47,7 @@ Rect LivePresenterView::livePicture(int width, int height) const {
 }
 
 Rect LivePresenterView::clocksArea(int width, int height) const {
-  const PresenterLayout l = LayOutPresenter(width, height);
-  return {0, 0, width, std::min(l.current.y, l.next.y)};
+  return PresenterClocksArea(width, height);
 }
 
 }  // namespace qz::platform

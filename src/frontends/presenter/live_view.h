@@ -27,10 +27,13 @@ class LivePresenterView final : public PresenterContent {
   std::uint64_t version() const override;
   double nextTick(double now) const override;
   void draw(std::uint32_t* xrgb, int stride, int width, int height, double now) override;
+  void drawClocks(std::uint32_t* xrgb, int stride, int width, int height, double now) override;
   Rect livePicture(int width, int height) const override;
   Rect clocksArea(int width, int height) const override;
 
  private:
+  PresenterViewState stateAt(double now) const;
+
   StepAlbum& album_;
   Notes notes_;
   std::optional<double> duration_;

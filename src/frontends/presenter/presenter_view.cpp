@@ -34,7 +34,10 @@ constexpr Colour kQuiet{0.62, 0.62, 0.65};
 constexpr Colour kAmber{1.0, 0.70, 0.15};
 constexpr Colour kRed{1.0, 0.30, 0.25};
 
-void DrawOn(cairo_surface_t* surface, const PresenterViewState& state, PictureCache* cache);
+// Onto `surface`, the top rows of a view of width x height: all of it, or with
+// `clocksOnly` the rows above the pictures.
+void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterViewState& state,
+            PictureCache* cache, bool clocksOnly = false);
 
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
@@ -128,7 +131,7 @@ PresenterLayout LayOutPresenter(int width, int height) {
 Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  DrawOn(surface.get(), state, nullptr);
+  DrawOn(surface.get(), width, height, state, nullptr);
   return cairo::ToImage(surface.get());
 }
 
@@ -146,14 +149,28 @@ void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState
   cairo::Surface surface(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, width, height, stride));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
-  DrawOn(surface.get(), state, cache);
+  DrawOn(surface.get(), width, height, state, cache);
+}
+
+Rect PresenterClocksArea(int width, int height) {
+  const PresenterLayout l = LayOutPresenter(width, height);
+  return {0, 0, width, std::min(l.current.y, l.next.y)};
+}
+
+void DrawPresenterClocksInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state,
+                             int width, int height) {
+  const Rect band = PresenterClocksArea(width, height);
+  if (band.w <= 0 || band.h <= 0) return;
+  cairo::Surface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(xrgb), CAIRO_FORMAT_RGB24, band.w, band.h, stride));
+  cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
+  DrawOn(surface.get(), width, height, state, nullptr, true);
 }
 
 namespace {
 
-void DrawOn(cairo_surface_t* surface, const PresenterViewState& state, PictureCache* cache) {
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
+void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterViewState& state,
+            PictureCache* cache, bool clocksOnly) {
   const PresenterLayout l = LayOutPresenter(width, height);
   const double s = ScaleOf(width, height);
   const auto pt = [s](int size) { return Scaled(size, s); };
@@ -175,6 +192,10 @@ void DrawOn(cairo_surface_t* surface, const PresenterViewState& state, PictureCa
     const Colour colour = *state.left < 0 ? kRed : *state.left <= kLastMinutes ? kAmber : kQuiet;
     Text(cr.get(), ClockText(*state.left) + " left", right, l.header.y + pt(36), pt(18), colour, -1,
          false, true);
+  }
+  if (clocksOnly) {
+    cairo_surface_flush(surface);
+    return;
   }
 
   if (state.current != nullptr) Picture(cr.get(), *state.current, l.current);

@@ -56,6 +56,12 @@ Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth
 void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
                        int height, PictureCache* cache = nullptr);
 
+// What the clocks' turning over redraws: all of the view above its pictures.
+Rect PresenterClocksArea(int width, int height);
+// Only that area of the view, into its rows (`xrgb` the view's first row).
+void DrawPresenterClocksInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state,
+                             int width, int height);
+
 // "1:05:09" or "5:09", "-0:30" past the end.
 std::string ClockText(double seconds);
 

@@ -23,13 +23,21 @@ class CountingView final : public PresenterContent {
     ++draws;
     lastDrawAt = now;
   }
+  void drawClocks(std::uint32_t* xrgb, int stride, int width, int height, double now) override {
+    const Rect c = clocksArea(width, height);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) xrgb[y * (stride / 4) + x] = 0x303030;
+    ++clockDraws;
+    lastDrawAt = now;
+  }
   Rect livePicture(int width, int height) const override { return {0, 0, width / 2, height / 2}; }
   Rect clocksArea(int width, int height) const override {
     return {0, height / 2, width, height / 8};
   }
 
   std::uint64_t step = 1;
-  int draws = 0;
+  int draws = 0;       // the whole view
+  int clockDraws = 0;  // its clocks alone
   double lastDrawAt = -1;
 };
 
@@ -64,8 +72,8 @@ TEST_F(PresenterWindowTest, NothingIsDrawnBeforeThePresentationsFirstFrame) {
   EXPECT_EQ(window_->presents(), 1u);
 }
 
-// At rest: once a second, and no sooner than the presentation's frame after the
-// second, or a little later when none comes.
+// At rest: the clocks alone once a second, and no sooner than the presentation's frame
+// after the second, or a little later when none comes.
 TEST_F(PresenterWindowTest, TheClocksRedrawOnceASecondWithThePresentationsFrame) {
   live();
   window_->update(0.1);
@@ -75,19 +83,20 @@ TEST_F(PresenterWindowTest, TheClocksRedrawOnceASecondWithThePresentationsFrame)
   EXPECT_GT(wake, 1.0);
   EXPECT_LT(wake, 2.0);
   window_->update(1.05);
-  EXPECT_EQ(view_.draws, 1) << "the clocks wait for the presentation's frame";
+  EXPECT_EQ(view_.clockDraws, 0) << "the clocks wait for the presentation's frame";
   live();  // the presentation's clock turned over
   window_->update(1.1);
-  EXPECT_EQ(view_.draws, 2);
+  EXPECT_EQ(view_.clockDraws, 1);
   EXPECT_EQ(window_->presents(), 2u) << "one redraw for the frame and the clocks";
   // A second without a frame: drawn once the grace is over, once.
   window_->update(2.3);
-  EXPECT_EQ(view_.draws, 2);
+  EXPECT_EQ(view_.clockDraws, 1);
   const double late = window_->update(2.3);
   window_->update(late);
-  EXPECT_EQ(view_.draws, 3);
+  EXPECT_EQ(view_.clockDraws, 2);
   window_->update(late + 0.1);
-  EXPECT_EQ(view_.draws, 3);
+  EXPECT_EQ(view_.clockDraws, 2);
+  EXPECT_EQ(view_.draws, 1) << "the rest of the view stays as it was drawn";
 }
 
 // Live frames only refresh the live picture, never faster than the presentation's
@@ -108,7 +117,18 @@ TEST_F(PresenterWindowTest, FramesAndStepsAtTheirRate) {
   view_.step = 2;
   window_->update(0.3);
   EXPECT_EQ(view_.draws, 2);
+  EXPECT_EQ(view_.clockDraws, 0);
   EXPECT_DOUBLE_EQ(view_.lastDrawAt, 0.3);
+  // A new size draws the whole view too, even on the second.
+  SDL_SetWindowSize(SDL_GetWindowFromID(window_->id()), 800, 500);
+  SDL_WindowEvent resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.windowID = window_->id();
+  resized.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  window_->windowEvent(resized);
+  window_->update(1.2);
+  EXPECT_EQ(view_.draws, 3);
+  EXPECT_EQ(view_.clockDraws, 0);
 }
 
 }  // namespace
