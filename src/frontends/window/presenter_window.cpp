@@ -135,8 +135,16 @@ double PresenterWindow::update(double now) {
     shownVersion_ = content_->version();
     void* pixels = nullptr;
     int pitch = 0;
-    if (view_ != nullptr && SDL_LockTexture(view_, nullptr, &pixels, &pitch) == 0) {
-      content_->draw(static_cast<std::uint32_t*>(pixels), pitch, size.w, size.h, now);
+    // The second turning over redraws the clocks' rows only.
+    const Rect c = content_->clocksArea(size.w, size.h);
+    const SDL_Rect band{c.x, c.y, c.w, c.h};
+    const bool whole = wholeNeeded_ || c.w <= 0 || c.h <= 0;
+    if (view_ != nullptr && SDL_LockTexture(view_, whole ? nullptr : &band, &pixels, &pitch) == 0) {
+      auto* xrgb = static_cast<std::uint32_t*>(pixels);
+      if (whole)
+        content_->draw(xrgb, pitch, size.w, size.h, now);
+      else
+        content_->drawClocks(xrgb, pitch, size.w, size.h, now);
       SDL_UnlockTexture(view_);
     }
     tickAt_ = content_->nextTick(now);

@@ -148,6 +148,7 @@ struct WindowHost::Impl {
   void updateHostPointer();
   bool visible() const;
   void present();
+  void composeForView();
   void compose();
   void draw();
   void drawWhole(const PictureLayout& l);
@@ -468,13 +469,17 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
       composeNeeded = presentNeeded = true;
     restAudio(wakeOnInput);
     const double presentAt = lastPresent + refreshInterval * 0.9;
-    const bool presenting = presentNeeded && visible();
-    if (presenting && t >= presentAt) present();
+    const bool shown = visible();
+    if (presentNeeded && shown && t >= presentAt) present();
+    // Minimised, the window still composes for the view's live picture.
+    const bool forView = !shown && composeNeeded && presenterWindow;
+    if (forView && t >= presentAt) composeForView();
     if (wakeOnInput && !presentNeeded && lastPresent >= 0) openAudioOnce();
     const double viewAt = presenterWindow ? presenterWindow->update(now()) : until;
     if (t >= until || (wakeOnInput && input)) return;
     double wake = std::min(until, viewAt);
-    if (presentNeeded && visible()) wake = std::min(wake, presentAt);
+    if ((presentNeeded && shown) || (!shown && composeNeeded && presenterWindow))
+      wake = std::min(wake, presentAt);
     wake = std::min(wake, screen.nextBlinkChange(t));
     wake = std::min(wake, buttons.nextRelease());
     input = sleepUntil(wake, !wakeOnInput) || input;
@@ -789,6 +794,13 @@ void WindowHost::Impl::present() {
   presentNeeded = false;
   lastPresent = now();
   ++presents;
+}
+
+// The window's own present stays due for when it is shown again.
+void WindowHost::Impl::composeForView() {
+  compose();
+  composeNeeded = false;
+  lastPresent = now();
 }
 
 // Audio's probing (a sound server, then ALSA's configuration) can take a tenth of a

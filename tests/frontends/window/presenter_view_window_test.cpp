@@ -287,6 +287,26 @@ TEST_F(PresenterViewWindow, FullscreenIsTheFocusedWindows) {
   EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
 }
 
+// The presentation window minimised (the show on the other screen, say, or hidden by
+// mistake): the view goes on showing the show live, and the window shows where it
+// stands once it is back.
+TEST_F(PresenterViewWindow, TheViewStaysLiveWhileThePresentationIsMinimised) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  ASSERT_TRUE(viewShows(1));
+  x_->xdotool({"windowminimize", "--sync", p.window()});
+  keyInView("space");
+  EXPECT_TRUE(viewShows(2));
+  keyInView("space");
+  EXPECT_TRUE(viewShows(3));
+  x_->xdotool({"windowmap", "--sync", p.window()});
+  focusPresentation();
+  EXPECT_TRUE(p.shows(ref(), 3));
+  p.key("alt+F4");
+  EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+}
+
 // At a Ready prompt both windows sleep: the view redraws once a second with the
 // presentation's clock. Measured over 20 s beside the presentation alone, and
 // printed; and the screen kept for a look at the two side by side.
