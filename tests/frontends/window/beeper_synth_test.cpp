@@ -6,8 +6,8 @@
 #include <numbers>
 #include <random>
 
-#include "platform/runtime/host.h"
 #include "platform/machine/machine.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/services.h"
 #include "slides/slides.h"

@@ -16,8 +16,6 @@ namespace {
 
 // Room for the presentation at scale 2 and the view beside it at its full size.
 constexpr int kScreenW = 2640, kScreenH = 1000;
-const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
-
 // Whether the rectangle shows the dump scaled: every third pixel against the dot under
 // it, the clock (real time in the window) and the pointer left out. Pixels near a dot's
 // edge are not looked at: smooth scaling mixes the two dots there.
@@ -44,20 +42,11 @@ bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& du
   return looked > 0 && misses * 200 < looked;
 }
 
-class PresenterViewWindow : public ::testing::Test {
+class PresenterViewWindow : public AgainstHeadless<1> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveTools()) return;
-    reference_ = new ProgramRun(window::HeadlessReference(1, kCommon));
-  }
-  static void TearDownTestSuite() {
-    delete reference_;
-    reference_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
-    ASSERT_EQ(reference_->status, 0) << reference_->err;
+    AgainstHeadless::SetUp();
+    if (setUpFailedOrSkipped()) return;
     dir_ = window::FreshTestFolder("presenter-view");
     if (!startServer()) GTEST_SKIP() << "no X server of this kind here";
     if (!x_->windowManager()) GTEST_SKIP() << "needs openbox for focus, fullscreen and Alt+F4";
@@ -214,16 +203,11 @@ class PresenterViewWindow : public ::testing::Test {
            << "+" << bounds.y;
   }
 
-  const ProgramRun& ref() const { return *reference_; }
-
-  static ProgramRun* reference_;
   fs::path dir_;
   std::optional<XServer> x_;
   std::unique_ptr<Presentation> presentation_;
   std::string view_;
 };
-
-ProgramRun* PresenterViewWindow::reference_ = nullptr;
 
 // Keys typed into the view move the show as in the presentation window; a click on
 // the view's live picture is a click on the screen it shows; the view shows each

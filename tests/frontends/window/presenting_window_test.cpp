@@ -12,22 +12,11 @@
 namespace qz::test::window {
 namespace {
 
-const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
-
-class PresentingWindow : public ::testing::Test {
+class PresentingWindow : public AgainstHeadless<1> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveTools()) return;
-    reference_ = new ProgramRun(window::HeadlessReference(1, kCommon));
-  }
-  static void TearDownTestSuite() {
-    delete reference_;
-    reference_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
-    ASSERT_EQ(reference_->status, 0) << reference_->err;
+    AgainstHeadless::SetUp();
+    if (setUpFailedOrSkipped()) return;
     dir_ = window::FreshTestFolder("presenting");
   }
   void TearDown() override {
@@ -55,15 +44,10 @@ class PresentingWindow : public ::testing::Test {
     return presentation_.get();
   }
 
-  const ProgramRun& ref() const { return *reference_; }
-
-  static ProgramRun* reference_;
   fs::path dir_;
   std::optional<XServer> x_;
   std::unique_ptr<Presentation> presentation_;
 };
-
-ProgramRun* PresentingWindow::reference_ = nullptr;
 
 TEST_F(PresentingWindow, AHeldSpaceAdvancesExactlyOneStep) {
   Presentation* p = start({});

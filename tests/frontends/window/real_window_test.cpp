@@ -44,14 +44,15 @@ using platform::ToGraphics;
 
 // The virtual server's screen: fullscreen fills it at a whole factor, 3.
 constexpr int kScreenW = 1920, kScreenH = 1200;
-const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
 
 // ---- Processes ----------------------------------------------------------------------
 
 // Shared with the presenter's window tests.
+using window::AgainstHeadless;
 using window::CompareWithDump;
 using window::Env;
 using window::HaveTools;
+using window::kCommon;
 using window::Mismatch;
 using window::OnPath;
 using window::ParsePpm;
@@ -401,21 +402,11 @@ std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
   return merged;
 }
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public AgainstHeadless<2> {
  protected:
-  static void SetUpTestSuite() {
-    if (!HaveTools()) return;
-    reference_ = new ProgramRun(window::HeadlessReference(2, kCommon));
-  }
-  static void TearDownTestSuite() {
-    delete reference_;
-    reference_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
-    ASSERT_EQ(reference_->status, 0) << reference_->err;
-    ASSERT_FALSE(reference_->steps.empty());
+    AgainstHeadless::SetUp();
+    if (setUpFailedOrSkipped()) return;
     dir_ = window::FreshTestFolder("window");
     x_.emplace(dir_);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
@@ -442,12 +433,9 @@ class RealWindow : public ::testing::Test {
     return p;
   }
 
-  static ProgramRun* reference_;
   fs::path dir_;
   std::optional<XServer> x_;
 };
-
-ProgramRun* RealWindow::reference_ = nullptr;
 
 // Two passes of the cycle as a presenter runs them: space keys and clicks on "Ready",
 // fullscreen there and back, a screenshot, "N o" and then "Yes" to the quit question;

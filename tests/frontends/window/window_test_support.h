@@ -203,6 +203,35 @@ inline ProgramRun HeadlessReference(int passes, const std::vector<std::string>& 
   return RunProgram(setup);
 }
 
+// The date, the clock and a quick pace that the window tests and their headless
+// references share.
+inline const std::vector<std::string> kCommon = {"--date=1991-04-15", "--time=09:00:00", "/w", "1"};
+
+// A suite whose windows are compared with the dumps of `Passes` headless passes, run
+// once for the suite.
+template <int Passes>
+class AgainstHeadless : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (HaveTools()) reference_ = new ProgramRun(HeadlessReference(Passes, kCommon));
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    reference_ = nullptr;
+  }
+  // Skips without the tools. A derived SetUp goes on only when this one passed.
+  void SetUp() override {
+    if (!HaveTools()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    ASSERT_EQ(reference_->status, 0) << reference_->err;
+    ASSERT_FALSE(reference_->steps.empty());
+  }
+  bool setUpFailedOrSkipped() const { return IsSkipped() || HasFatalFailure(); }
+
+  static const ProgramRun& ref() { return *reference_; }
+
+  inline static ProgramRun* reference_ = nullptr;
+};
+
 // An empty folder of the running test's own; `kind` tells the test files apart.
 inline fs::path FreshTestFolder(const std::string& kind) {
   const fs::path dir =
