@@ -34,9 +34,9 @@ struct HostOptions {
   std::optional<std::filesystem::path> dump;
   std::optional<std::filesystem::path> wav;
   std::optional<std::filesystem::path> subtitles;  // --subtitles=FILE.vtt
-  std::optional<double> autoplay;  // --autoplay=S
-  std::optional<int> passes;       // --passes=N
-  int volume = 50;                 // --volume=0..100
+  std::optional<double> autoplay;                  // --autoplay=S
+  std::optional<int> passes;                       // --passes=N
+  int volume = 50;                                 // --volume=0..100
   bool mute = false;
   Aspect aspect = Aspect::Wide;                // --aspect=16:10|4:3
   bool smooth = false;                         // --smooth: fill the window, not whole factors only
@@ -50,7 +50,7 @@ struct HostOptions {
   std::optional<double> duration;                  // --duration=MIN, in seconds
   std::optional<int> display;           // --display=N: the presentation's display, from 0
   std::optional<int> presenterDisplay;  // --presenter-display=N: the presenter's view's
-  std::string commandLine;                         // what the program sees as its command line
+  std::string commandLine;              // what the program sees as its command line
   bool operator==(const HostOptions&) const = default;
 };
 

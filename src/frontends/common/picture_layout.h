@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/graphics_plane.h"
 #include "frontends/common/host_options.h"
+#include "platform/machine/graphics_plane.h"
 
 namespace qz::platform {
 

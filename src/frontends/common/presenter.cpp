@@ -155,6 +155,8 @@ HostRequest Presenter::carryOut(const PresenterOutcome& outcome, double now) {
       return HostRequest::LeaveFullscreen;
     case PresenterAction::Screenshot:
       return HostRequest::Screenshot;
+    case PresenterAction::SwapDisplays:
+      return HostRequest::SwapDisplays;
     case PresenterAction::TogglePause:
       if (autoplay_ != nullptr) {
         paused_ = !paused_;

@@ -42,7 +42,7 @@ Image Thumbnail(const Image& picture, int w, int h);
 void DrawHostText(Image& frame, int x, int y, std::string_view ascii, Rgb colour);
 
 // What the front end must do itself.
-enum class HostRequest { None, ToggleFullscreen, LeaveFullscreen, Screenshot };
+enum class HostRequest { None, ToggleFullscreen, LeaveFullscreen, Screenshot, SwapDisplays };
 
 class Presenter {
  public:

@@ -36,6 +36,7 @@ enum class PresenterAction {
   LeaveFullscreen,
   Screenshot,
   TogglePause,
+  SwapDisplays,  // the presentation and the presenter's view, each to the other's display
   OpenOverview,  // the host fills in the overview and sets the mode
   Redraw,        // only what the host draws changed
 };
@@ -227,6 +228,9 @@ inline PresenterOutcome TypeText(std::string_view utf8, bool repeat, PresenterSt
     case 'p':
     case 'P':
       return Do(PresenterAction::TogglePause);
+    case 's':
+    case 'S':
+      return Do(PresenterAction::SwapDisplays);
     case '?':
       s.mode = PresenterMode::Help;
       return Do(PresenterAction::Redraw);

@@ -26,6 +26,7 @@
 #include "frontends/observers/png_writer.h"
 #include "frontends/window/beeper_synth.h"
 #include "frontends/window/display_loss.h"
+#include "frontends/window/display_move.h"
 #include "frontends/window/presenter_window.h"
 #include "frontends/window/window_placement.h"
 #include "platform/machine/composite.h"
@@ -149,6 +150,8 @@ struct WindowHost::Impl {
   bool visible() const;
   void present();
   void composeForView();
+  void swapDisplays();
+  void carryOut(HostRequest request, std::uint32_t windowID);
   void compose();
   void draw();
   void drawWhole(const PictureLayout& l);
@@ -556,7 +559,7 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
       handleKey(e.key);
       return true;
     case SDL_TEXTINPUT:
-      presenter.type(e.text.text, textFromRepeat, now());
+      carryOut(presenter.type(e.text.text, textFromRepeat, now()), e.text.windowID);
       return true;
     case SDL_MOUSEMOTION:
       pointerInWindow = true;
@@ -575,10 +578,16 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
 
 void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  // Fullscreen is the window's with the key's focus: each window has its own.
-  PresenterWindow* view = forPresenterView(key.windowID) ? presenterWindow.get() : nullptr;
+  const bool full = forPresenterView(key.windowID) ? presenterWindow->fullscreen() : fullscreen();
+  carryOut(presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, full, now()), key.windowID);
+}
+
+// What a key asks of the window. Fullscreen is the window's with the key's focus: each
+// window has its own.
+void WindowHost::Impl::carryOut(HostRequest request, std::uint32_t windowID) {
+  PresenterWindow* view = forPresenterView(windowID) ? presenterWindow.get() : nullptr;
   const bool full = view != nullptr ? view->fullscreen() : fullscreen();
-  switch (presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, full, now())) {
+  switch (request) {
     case HostRequest::ToggleFullscreen:
       if (view != nullptr)
         view->setFullscreen(!full);
@@ -593,6 +602,9 @@ void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
       break;
     case HostRequest::Screenshot:
       screenshot();
+      break;
+    case HostRequest::SwapDisplays:
+      swapDisplays();
       break;
     case HostRequest::None:
       break;
@@ -794,6 +806,19 @@ void WindowHost::Impl::present() {
   presentNeeded = false;
   lastPresent = now();
   ++presents;
+}
+
+// With the view on another display, each window goes to the other's; on one display
+// there is nothing to swap.
+void WindowHost::Impl::swapDisplays() {
+  if (!presenterWindow) return;
+  SDL_Window* view = SDL_GetWindowFromID(presenterWindow->id());
+  const int show = SDL_GetWindowDisplayIndex(sdlWindow);
+  const int shown = SDL_GetWindowDisplayIndex(view);
+  if (view == nullptr || show < 0 || shown < 0 || show == shown) return;
+  const std::pair<SDL_Window*, int> moves[] = {{sdlWindow, shown}, {view, show}};
+  MoveToDisplays(moves);
+  presentNeeded = wholeWindow = true;
 }
 
 // The window's own present stays due for when it is shown again.

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/runtime/host.h"
 #include "frontends/common/host_options.h"
+#include "platform/runtime/host.h"
 
 namespace qz::platform {
 

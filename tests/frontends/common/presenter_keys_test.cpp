@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 true},
         KeyCase{"F12", HostKey::F12, nullptr, {}, Do(PresenterAction::Screenshot), Mode::Show},
+        KeyCase{"S", kText, "s", {}, Do(PresenterAction::SwapDisplays), Mode::Show},
+        KeyCase{"SEndsTheBlank", kText, "S", In(Mode::Blank), Do(PresenterAction::SwapDisplays),
+                Mode::Show},
         KeyCase{"EscLeavesFullscreen", HostKey::Escape, nullptr, Fullscreen(),
                 Do(PresenterAction::LeaveFullscreen), Mode::Show},
         // Locked: the program's keys, nothing of the host's.
@@ -152,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LockedAltEnter", HostKey::Enter, nullptr, Locked(), kNothing, Mode::Show, "",
                 true},
         KeyCase{"LockedB", kText, "b", Locked(), Program("b"), Mode::Show},
+        KeyCase{"LockedS", kText, "s", Locked(), Program("s"), Mode::Show},
         KeyCase{"LockedDigit", kText, "1", Locked(), Program("1"), Mode::Show},
         KeyCase{"LockedSpace", kText, " ", Locked(), Program(" "), Mode::Show},
         KeyCase{"LockedSpaceHeld", kText, " ", Locked(), kNothing, Mode::Show, "", false, true}),

@@ -366,7 +366,7 @@ class PresenterViewOnTwoDisplays : public PresenterViewWindow {
 // By default the show fills the projector and the view the laptop's screen; naming a
 // display for either sends the other to the other display; without the view the
 // window opens on the display asked for, at a size that fits it. Keys in either
-// window move the show, and closing one ends it.
+// window move the show, S swaps the two windows' displays, and closing one ends it.
 TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
   const struct {
     const char* what;
@@ -405,9 +405,20 @@ TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
     ASSERT_TRUE(fillsWith(2));
     if (c.view) {
       EXPECT_TRUE(viewShows(2));
+      // S swaps the two displays, both staying fullscreen, and again swaps them back.
+      keyInView("s");
+      EXPECT_TRUE(placed(p.window(), *c.view, true)) << "the show, swapped";
+      EXPECT_TRUE(placed(view_, c.show, true)) << "the view, swapped";
+      EXPECT_TRUE(fillsWith(2));
+      EXPECT_TRUE(viewShows(2));
+      keyInView("s");
+      EXPECT_TRUE(placed(p.window(), c.show, true)) << "the show, back";
+      EXPECT_TRUE(placed(view_, *c.view, true)) << "the view, back";
       focusView();
     } else {
       focusPresentation();
+      p.key("s");
+      EXPECT_TRUE(placed(p.window(), c.show, c.showFills)) << "nothing to swap with";
     }
     p.key("alt+F4");
     EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
