@@ -190,9 +190,9 @@ const std::vector<WindowKey>& WindowKeys() {
       {"P", "pause or resume --autoplay"},
       {"F1, ?", "this list of keys"},
       {"F11, Alt+Enter", "fullscreen on or off, of the focused window"},
-      {"S", "swap the displays of the show and the view"},
+      {"S", "swap the displays of the show and the view", true},
       {"Esc", "close the overview; leave fullscreen"},
-      {"F12", "screenshot into the --shots folder"},
+      {"F12", "screenshot into the --shots folder", true},
   };
   return keys;
 }

@@ -62,6 +62,7 @@ class OptionError : public std::runtime_error {
 struct WindowKey {
   std::string_view keys;
   std::string_view action;
+  bool windowOnly = false;  // nothing in the browser's page
 };
 const std::vector<WindowKey>& WindowKeys();
 

@@ -276,7 +276,9 @@ void Presenter::decorate(Image& frame) const {
       if (!thumbnails_.empty()) drawOverview(frame);
       return;
     case PresenterMode::Help: {
-      const auto& keys = WindowKeys();
+      std::vector<WindowKey> keys;
+      for (const WindowKey& k : WindowKeys())
+        if (!page_ || !k.windowOnly) keys.push_back(k);
       std::size_t width = 0;
       for (const WindowKey& k : keys) width = std::max(width, k.keys.size());
       const int lines = static_cast<int>(keys.size()) + 2;

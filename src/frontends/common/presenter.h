@@ -46,7 +46,10 @@ enum class HostRequest { None, ToggleFullscreen, LeaveFullscreen, Screenshot, Sw
 
 class Presenter {
  public:
-  Presenter(Machine& machine, bool locked) : machine_(machine) { state_.locked = locked; }
+  // `page`: the browser's, whose list of keys leaves out the window's own.
+  Presenter(Machine& machine, bool locked, bool page = false) : machine_(machine), page_(page) {
+    state_.locked = locked;
+  }
 
   // What the presenter's moves go through; any may be absent (headless tests, no
   // autoplay). The runtime is asked which step is on the screen.
@@ -82,6 +85,7 @@ class Presenter {
   void drawOverview(Image& frame) const;
 
   Machine& machine_;
+  bool page_ = false;
   NavigationSource* navigation_ = nullptr;
   AutoplaySource* autoplay_ = nullptr;
   StepAlbum* album_ = nullptr;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/machine/composite.h"
-#include "platform/machine/machine.h"
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_input.h"
+#include "platform/machine/composite.h"
+#include "platform/machine/machine.h"
 
 namespace qz::platform {
 
@@ -27,7 +27,7 @@ static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
 }  // namespace
 
 WebHost::WebHost(Machine& machine, const HostOptions& options)
-    : machine_(machine), options_(options), presenter_(machine, options.locked) {
+    : machine_(machine), options_(options), presenter_(machine, options.locked, true) {
   start_ = emscripten_get_now() / 1000.0;
   lastYield_ = 0;
   qz_web_configure(options.aspect == Aspect::Standard, options.smooth, options.locked);

@@ -1,0 +1,38 @@
+// The list of keys that F1 shows over the picture: the window's own keys (F12's
+// screenshot, S's swap of displays) only where they do something.
+#include <gtest/gtest.h>
+
+#include "frontends/common/host_options.h"
+#include "frontends/common/presenter.h"
+#include "platform/machine/machine.h"
+
+namespace qz::platform {
+namespace {
+
+// The rows that the list's panel covers, down its left frame.
+int PanelHeight(bool page) {
+  Machine machine;
+  Presenter presenter(machine, false, page);
+  presenter.press(HostKey::F1, false, false, false, 0);
+  Image frame{kScreenWidth, kScreenHeight,
+              std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight)};
+  presenter.decorate(frame);
+  int rows = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    const Rgb p = frame.pixels[static_cast<std::size_t>(y * frame.width + 16)];
+    rows += p.r != 0 || p.g != 0 || p.b != 0;
+  }
+  return rows;
+}
+
+TEST(PresenterHelp, ThePageLeavesOutTheWindowsOwnKeys) {
+  int windowOnly = 0;
+  for (const WindowKey& k : WindowKeys()) windowOnly += k.windowOnly;
+  ASSERT_GT(windowOnly, 0);
+  const int window = PanelHeight(false), page = PanelHeight(true);
+  ASSERT_GT(page, 0);
+  EXPECT_EQ(window - page, windowOnly * 16) << "a line of 16 rows for each";
+}
+
+}  // namespace
+}  // namespace qz::platform
