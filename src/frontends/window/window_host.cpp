@@ -145,11 +145,14 @@ struct WindowHost::Impl {
   void moveTo(int windowX, int windowY);
   GraphicsPoint graphicsAt(int windowX, int windowY) const;
   bool fullscreen() const;
+  bool fullscreenOf(std::uint32_t windowID) const;
   void followProgramPointer();
   void updateHostPointer();
   bool visible() const;
   void present();
   void composeForView();
+  // Minimised, the window still composes for the view's live picture.
+  bool composingForView() const { return composeNeeded && presenterWindow && !visible(); }
   void swapDisplays();
   void carryOut(HostRequest request, std::uint32_t windowID);
   void compose();
@@ -474,15 +477,12 @@ void WindowHost::Impl::advance(double until, bool wakeOnInput) {
     const double presentAt = lastPresent + refreshInterval * 0.9;
     const bool shown = visible();
     if (presentNeeded && shown && t >= presentAt) present();
-    // Minimised, the window still composes for the view's live picture.
-    const bool forView = !shown && composeNeeded && presenterWindow;
-    if (forView && t >= presentAt) composeForView();
+    if (composingForView() && t >= presentAt) composeForView();
     if (wakeOnInput && !presentNeeded && lastPresent >= 0) openAudioOnce();
     const double viewAt = presenterWindow ? presenterWindow->update(now()) : until;
     if (t >= until || (wakeOnInput && input)) return;
     double wake = std::min(until, viewAt);
-    if ((presentNeeded && shown) || (!shown && composeNeeded && presenterWindow))
-      wake = std::min(wake, presentAt);
+    if ((presentNeeded && shown) || composingForView()) wake = std::min(wake, presentAt);
     wake = std::min(wake, screen.nextBlinkChange(t));
     wake = std::min(wake, buttons.nextRelease());
     input = sleepUntil(wake, !wakeOnInput) || input;
@@ -578,15 +578,15 @@ bool WindowHost::Impl::handle(const SDL_Event& e) {
 
 void WindowHost::Impl::handleKey(const SDL_KeyboardEvent& key) {
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  const bool full = forPresenterView(key.windowID) ? presenterWindow->fullscreen() : fullscreen();
-  carryOut(presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, full, now()), key.windowID);
+  carryOut(presenter.press(KeyOf(key.keysym.sym), alt, key.repeat != 0, fullscreenOf(key.windowID),
+                           now()),
+           key.windowID);
 }
 
-// What a key asks of the window. Fullscreen is the window's with the key's focus: each
-// window has its own.
+// What a key asks of the window with the key's focus.
 void WindowHost::Impl::carryOut(HostRequest request, std::uint32_t windowID) {
   PresenterWindow* view = forPresenterView(windowID) ? presenterWindow.get() : nullptr;
-  const bool full = view != nullptr ? view->fullscreen() : fullscreen();
+  const bool full = fullscreenOf(windowID);
   switch (request) {
     case HostRequest::ToggleFullscreen:
       if (view != nullptr)
@@ -613,6 +613,11 @@ void WindowHost::Impl::carryOut(HostRequest request, std::uint32_t windowID) {
 
 bool WindowHost::Impl::fullscreen() const {
   return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Each window has its own fullscreen: that of the window an event came to.
+bool WindowHost::Impl::fullscreenOf(std::uint32_t windowID) const {
+  return forPresenterView(windowID) ? presenterWindow->fullscreen() : fullscreen();
 }
 
 void WindowHost::Impl::handleButton(const SDL_MouseButtonEvent& button) {

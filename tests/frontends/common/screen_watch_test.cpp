@@ -72,24 +72,21 @@ TEST_P(ScreenWatchDamage, RedrawingTheNamedRowsGivesTheWholePicture) {
 
 const PixelRows kNone{}, kWhole = PixelRows::Whole(), kRow25{384, 400};
 
+// The prompt's clock printed as the prompts print it, the cursor put back after.
+std::function<void(Machine&)> PrintClock(const char* digits) {
+  return [digits](Machine& m) {
+    m.text.locate(25, 76, std::nullopt);
+    m.text.print(digits);
+    m.text.locate(25, 10, std::nullopt);
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, ScreenWatchDamage,
     ::testing::Values(
-        Case{"TheClockTicks",
-             [](Machine& m) {
-               m.text.locate(25, 76, std::nullopt);
-               m.text.print("  1");
-               m.text.locate(25, 10, std::nullopt);
-             },
-             0.15, kRow25},
+        Case{"TheClockTicks", PrintClock("  1"), 0.15, kRow25},
         // The prompts rewrite their clock on every poll.
-        Case{"TheSameDigitsRewritten",
-             [](Machine& m) {
-               m.text.locate(25, 76, std::nullopt);
-               m.text.print("  0");
-               m.text.locate(25, 10, std::nullopt);
-             },
-             0.15, kNone},
+        Case{"TheSameDigitsRewritten", PrintClock("  0"), 0.15, kNone},
         Case{"OneAttributeOnTheFirstRow",
              [](Machine& m) { m.text.setAttribute(1, 3, kClearAttribute | attr::kReverse); },
              0.15,

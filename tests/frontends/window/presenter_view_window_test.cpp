@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,22 +107,14 @@ class PresenterViewWindow : public AgainstHeadless<1> {
     const auto dump = ReadImage(Presentation::dumpPath(ref(), step));
     const auto next = ReadImage(Presentation::dumpPath(ref(), step + 1));
     if (!dump || !next) return ::testing::AssertionFailure() << "no dumps for step " << step;
-    const nlohmann::json& info = ref().steps[step - 1];
-    std::optional<Picture> shot;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      shot = captureView();
-      if (shot) {
-        const platform::PresenterLayout l = platform::LayOutPresenter(shot->w, shot->h);
-        if (ShowsScaled(*shot, l.current, *dump, info) &&
-            ShowsScaled(*shot, l.next, *next, ref().steps[step]))
-          return ::testing::AssertionSuccess();
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    if (shot) SavePpm(dir_ / ("view-" + std::to_string(step) + ".ppm"), *shot);
-    return ::testing::AssertionFailure()
-           << "the view does not show step " << step << " live and the next; capture in " << dir_;
+    return waitFor([this] { return captureView(); },
+                   [&](const Picture& shot) {
+                     const platform::PresenterLayout l = platform::LayOutPresenter(shot.w, shot.h);
+                     return ShowsScaled(shot, l.current, *dump, ref().steps[step - 1]) &&
+                            ShowsScaled(shot, l.next, *next, ref().steps[step]);
+                   },
+                   "view-" + std::to_string(step),
+                   "the view does not show step " + std::to_string(step) + " live and the next");
   }
 
   // Waits until the presentation window shows the dump of `step` filling it, scaled
@@ -129,21 +122,30 @@ class PresenterViewWindow : public AgainstHeadless<1> {
   ::testing::AssertionResult fillsWith(std::size_t step) const {
     const auto dump = ReadImage(Presentation::dumpPath(ref(), step));
     if (!dump) return ::testing::AssertionFailure() << "no dump for step " << step;
+    return waitFor(
+        [this] { return presentation_->capture(); },
+        [&](const Picture& shot) {
+          const platform::Rect r =
+              platform::LayoutPicture({shot.w, shot.h}, platform::Aspect::Wide, true).picture;
+          return ShowsScaled(shot, r, *dump, ref().steps[step - 1]);
+        },
+        "window-" + std::to_string(step), "the window does not show step " + std::to_string(step));
+  }
+
+  // Captures until `shows` holds, for 20 s at most; on failure keeps the last capture
+  // as `kept`.ppm for a look.
+  ::testing::AssertionResult waitFor(const std::function<std::optional<Picture>()>& capture,
+                                     const std::function<bool(const Picture&)>& shows,
+                                     const std::string& kept, const std::string& failure) const {
     std::optional<Picture> shot;
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {
-      shot = presentation_->capture();
-      if (shot) {
-        const platform::Rect r =
-            platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, true).picture;
-        if (ShowsScaled(*shot, r, *dump, ref().steps[step - 1]))
-          return ::testing::AssertionSuccess();
-      }
+      shot = capture();
+      if (shot && shows(*shot)) return ::testing::AssertionSuccess();
       std::this_thread::sleep_for(100ms);
     }
-    if (shot) SavePpm(dir_ / ("window-" + std::to_string(step) + ".ppm"), *shot);
-    return ::testing::AssertionFailure()
-           << "the window does not show step " << step << "; capture in " << dir_;
+    if (shot) SavePpm(dir_ / (kept + ".ppm"), *shot);
+    return ::testing::AssertionFailure() << failure << "; capture in " << dir_;
   }
 
   // Keys go to the window with the focus, as on a desktop.
