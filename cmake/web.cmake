@@ -38,4 +38,3 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 # The program's ends and run-time errors are exceptions.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/frontends/web/charconv_double.h")

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ void Main();
 // The program as DOS starts it: its static storage all zero, then Main. Every run
 // begins here, so that a run in the same process starts as a fresh one.
 void Start();
+// Another whole run of the program (which begins at Start) made while this one waits
+// at a yield point, as the step album's unseen pass is: this run's static storage is
+// the same afterwards, however the other run ends.
+void RunNested(const std::function<void()>& run);
 
 void PausePrompt();
 void QuitDialog();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "driver/driver.h"
+#include "driver/program_storage.h"
 #include "driver/shared_values.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/services.h"
@@ -73,6 +76,30 @@ TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
   EXPECT_EQ(text.cursor().column, 1);
   ASSERT_EQ(machine.notes().size(), 1u);
   EXPECT_EQ(machine.notes()[0].frequency, 2000.0);
+}
+
+// The step album runs a whole pass while the show waits in the middle of the program:
+// the show's values must come through both a finished and an interrupted run.
+TEST(RunNested, KeepsTheWaitingRunsStorage) {
+  shared::delayFactor = 7;
+  shared::dateLabel = "26/12/21";
+  for (int round = 0; round < 2; ++round) {
+    test::TestRuntime machine;
+    const auto nested = [&] {
+      driver::RunNested([&] {
+        program::ResetStorage();
+        shared::delayFactor = 3;
+        if (round == 1) throw std::runtime_error("ended from outside");
+      });
+    };
+    if (round == 0) {
+      nested();
+    } else {
+      EXPECT_THROW(nested(), std::runtime_error);
+    }
+    EXPECT_EQ(shared::delayFactor, 7) << round;
+    EXPECT_EQ(shared::dateLabel, "26/12/21") << round;
+  }
 }
 
 }  // namespace

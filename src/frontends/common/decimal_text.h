@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "compat/from_chars_double.h"
+
 namespace qz::platform {
 
 // Digits with at most one decimal point ("5", "0.25", ".5", "2."), nothing else:
@@ -18,7 +20,7 @@ inline std::optional<double> UnsignedDecimal(std::string_view text) {
     return std::nullopt;
   }
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = compat::FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

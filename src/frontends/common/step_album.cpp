@@ -1,7 +1,6 @@
 #include "frontends/common/step_album.h"
 
 #include "driver/driver.h"
-#include "driver/program_storage.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/common/step_names.h"
 #include "frontends/sources/autoplay_source.h"
@@ -11,10 +10,8 @@ namespace qz::platform {
 const std::vector<AlbumStep>& StepAlbum::steps() {
   if (steps_) return *steps_;
   std::vector<AlbumStep> steps;
-  // The show may wait at a yield point in the middle of the program: its static
-  // storage is put back once the album is made.
-  const program::Storage shown = program::storage;
-  {
+  // The show may wait at a yield point in the middle of the program.
+  driver::RunNested([&] {
     Machine machine(order_, mouseInstalled_);
     EmulatedHost host;
     RunSettings settings = settings_;
@@ -29,8 +26,7 @@ const std::vector<AlbumStep>& StepAlbum::steps() {
     runtime.addSource(answers);
     runtime.addObserver(keep);
     runtime.run(driver::Start);
-  }
-  program::storage = shown;
+  });
   return steps_.emplace(std::move(steps));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "compat/from_chars_double.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace qz::rt {
@@ -120,7 +121,7 @@ double NumberFromText(std::string_view text) {
   if (!significant) return 0;
 
   double value = 0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const auto result = compat::FromChars(digits.data(), digits.data() + digits.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }

@@ -1,5 +1,5 @@
-// The page's from_chars for double, against the host library's own.
-#include "frontends/web/charconv_double.h"
+// The from_chars for double of an old libc++, against the host library's own.
+#include "compat/from_chars_double.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform::web {
+namespace qz::compat {
 namespace {
 
 void ExpectSameAsHost(const std::string& text) {
@@ -92,4 +92,4 @@ TEST(FromCharsDouble, RandomTextsReadAsTheHostLibraryDoes) {
 }
 
 }  // namespace
-}  // namespace qz::platform::web
+}  // namespace qz::compat

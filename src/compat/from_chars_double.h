@@ -1,7 +1,7 @@
 // Emscripten's libc++ (before 17) has no from_chars for floating point, which the
-// platform reads its numbers with. The page's build includes this in every file: the
-// general format for double over strtod, which rounds correctly and is not affected by
-// the locale in the browser's C library (always "C").
+// platform reads its numbers with. There it is the general format for double over
+// strtod, which rounds correctly and is not affected by the locale in the browser's C
+// library (always "C"); elsewhere the library's own.
 #pragma once
 
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace qz::platform::web {
+namespace qz::compat {
 
 // from_chars for double in the general format, over strtod.
 inline std::from_chars_result FromCharsDouble(const char* first, const char* last, double& value) {
@@ -66,15 +66,13 @@ inline std::from_chars_result FromCharsDouble(const char* first, const char* las
   return {p, std::errc{}};
 }
 
-}  // namespace qz::platform::web
-
+// std::from_chars for double where the library has it.
+inline std::from_chars_result FromChars(const char* first, const char* last, double& value) {
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
-namespace std {
-
-inline from_chars_result from_chars(const char* first, const char* last, double& value,
-                                    chars_format = chars_format::general) {
-  return qz::platform::web::FromCharsDouble(first, last, value);
+  return FromCharsDouble(first, last, value);
+#else
+  return std::from_chars(first, last, value);
+#endif
 }
 
-}  // namespace std
-#endif
+}  // namespace qz::compat
