@@ -1,7 +1,7 @@
 #include "frontends/common/step_album.h"
 
 #include "driver/driver.h"
-#include "frontends/common/emulated_host.h"
+#include "frontends/common/emulated_run.h"
 #include "frontends/common/step_names.h"
 #include "frontends/sources/autoplay_source.h"
 
@@ -12,20 +12,15 @@ const std::vector<AlbumStep>& StepAlbum::steps() {
   std::vector<AlbumStep> steps;
   // The show may wait at a yield point in the middle of the program.
   driver::RunNested([&] {
-    Machine machine(order_, mouseInstalled_);
-    EmulatedHost host;
-    RunSettings settings = settings_;
-    settings.endWhenStuck = false;
-    Runtime runtime(machine, host, settings);
+    EmulatedRun run{settings_, order_, mouseInstalled_};
+    run.settings.endWhenStuck = false;
     AutoplaySource answers(0, 1);
     StepCallback keep([&](const StepInfo& info, const Machine& m) {
       Image picture = Compose(m, true);
       std::string name = SlideName(info, picture);
       steps.push_back({info, std::move(picture), std::move(name)});
     });
-    runtime.addSource(answers);
-    runtime.addObserver(keep);
-    runtime.run(driver::Start);
+    RunEmulated(run, {&answers}, {&keep}, driver::Start);
   });
   return steps_.emplace(std::move(steps));
 }

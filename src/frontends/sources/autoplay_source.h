@@ -8,6 +8,10 @@
 
 namespace qz::platform {
 
+// How long a recorded run (the video, the export) holds each prompt when not told: time
+// to read a screen.
+inline constexpr double kPromptHoldSeconds = 5;
+
 class AutoplaySource final : public InputSource {
  public:
   AutoplaySource(double seconds, std::optional<int> passes) : seconds_(seconds), passes_(passes) {}
