@@ -7,16 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontends/common/beeper_wave.h"
 #include "frontends/observers/file_output.h"
 
 namespace qz::platform {
 namespace {
 
-// Fade in and out over this long at every start and end of a sounding stretch, so
-// the wave never jumps from or to silence (a click).
-constexpr double kRampSeconds = 0.002;
-// Full volume: a little under full scale, and a square wave is loud at any level.
-constexpr double kFullAmplitude = 30000.0;
+// The wave's level 1 in 16-bit samples.
+constexpr double kFullScale = 32767.0;
 
 std::int64_t ToSample(double seconds) {
   return std::max<std::int64_t>(0, std::llround(seconds * kSampleRate));
@@ -57,42 +55,19 @@ std::vector<Segment> Segments(std::span<const Note> notes) {
   return segments;
 }
 
-// Correction that band-limits the square wave's steps (polynomial band-limited step).
-double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    const double x = t / dt;
-    return x + x - x * x - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    const double x = (t - 1.0) / dt;
-    return x * x + x + x + 1.0;
-  }
-  return 0.0;
-}
-
-double Amplitude(int volume) {
-  const double level = std::clamp(volume, 0, 100) / 100.0;
-  return kFullAmplitude * level * level;  // loudness grows about evenly
-}
+double Amplitude(int volume, double gain) { return kFullScale * BeeperLevel(volume) * gain; }
 
 // Sample n of a stretch [begin, end) where `note` sounds.
 std::int16_t SampleAt(const Note& note, std::int64_t begin, std::int64_t end, std::int64_t n,
                       double amplitude) {
-  const double ramp = kRampSeconds * kSampleRate;
-  const double dt = note.frequency / kSampleRate;
+  static const std::int64_t ramp = BeeperRampSamples(kSampleRate);
   // The note's phase runs from its own start, also where it sounds again.
-  const std::int64_t origin = ToSample(note.start);
-  const double phase = std::fmod(static_cast<double>(n - origin) * dt, 1.0);
-  const double square =
-      (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 0.5, 1.0), dt);
-  const double in = (static_cast<double>(n - begin) + 0.5) / ramp;
-  const double out = (static_cast<double>(end - n) - 0.5) / ramp;
-  const double envelope = std::clamp(std::min(in, out), 0.0, 1.0);
-  return static_cast<std::int16_t>(std::lround(amplitude * envelope * square));
+  const double wave = BeeperTone(note.frequency, kSampleRate).at(n - ToSample(note.start));
+  const double v = amplitude * BeeperFade(n - begin, end - n, ramp) * wave;
+  return static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
 }
 
-// Above what the samples can carry: not heard anyway.
-bool Inaudible(const Note& note) { return note.frequency / kSampleRate >= 0.5; }
+bool Inaudible(const Note& note) { return !BeeperTone(note.frequency, kSampleRate).audible(); }
 
 constexpr std::uint32_t kChannels = 1, kBitsPerSample = 16;
 constexpr std::uint32_t kBlockAlign = kChannels * kBitsPerSample / 8;
@@ -133,7 +108,7 @@ std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double total
   if (!segments.empty()) length = std::max(length, segments.back().end);
   std::vector<std::int16_t> samples(static_cast<std::size_t>(length), 0);
 
-  const double amplitude = Amplitude(volume);
+  const double amplitude = Amplitude(volume, 1.0);
   if (amplitude <= 0) return samples;
 
   for (const Segment& s : segments) {
@@ -161,11 +136,12 @@ namespace {
 
 // Samples this far before the time a renderUntil() reaches are held back: a note that
 // starts there ends the one before it, whose fade-out reaches back as far as the ramp.
-const std::int64_t kHeldBack = static_cast<std::int64_t>(std::ceil(kRampSeconds * kSampleRate)) + 2;
+const std::int64_t kHeldBack = BeeperRampSamples(kSampleRate) + 2;
 
 }  // namespace
 
-BeeperRenderer::BeeperRenderer(int volume) : amplitude_(Amplitude(volume)), piece_(kPiece) {}
+BeeperRenderer::BeeperRenderer(int volume, double gain)
+    : amplitude_(Amplitude(volume, gain)), piece_(kPiece) {}
 
 void BeeperRenderer::add(const Note& note) {
   if (note.start < horizon_) throw std::logic_error("a note added before the rendered time");

@@ -16,8 +16,8 @@ namespace qz::platform {
 
 inline constexpr int kSampleRate = 44100;
 
-// The beeper's square wave with short ramps at note starts and ends (no clicks);
-// where notes overlap the later one sounds. volume 0-100.
+// The beeper's wave (frontends/common/beeper_wave.h) on the run's timeline; where
+// notes overlap the later one sounds. volume 0-100, by the wave's volume law.
 std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
                                        int volume);
 
@@ -32,7 +32,8 @@ class BeeperRenderer {
   // At most this many samples go to the sink at once.
   static constexpr std::size_t kPiece = 1 << 14;
 
-  explicit BeeperRenderer(int volume);
+  // gain: a fixed mastering gain on the wave, for a recording that needs one.
+  explicit BeeperRenderer(int volume, double gain = 1.0);
 
   // Notes in any order, as long as none starts before the time of an earlier
   // renderUntil() (std::logic_error otherwise): the beeper plays nothing in the past.
