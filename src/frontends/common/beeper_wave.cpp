@@ -56,14 +56,13 @@ double BeeperTone::at(std::int64_t n) const {
 }
 
 std::vector<float> BeeperNoteSamples(const Note& note, int sampleRate, double level) {
-  const BeeperTone tone(note.frequency, sampleRate);
-  if (!(note.duration > 0) || !tone.audible() || !(level > 0)) return {};
+  if (!(note.duration > 0) || !BeeperTone(note.frequency, sampleRate).audible() || !(level > 0))
+    return {};
   const std::int64_t length = std::max<std::int64_t>(1, std::llround(note.duration * sampleRate));
-  const std::int64_t ramp = BeeperRampSamples(sampleRate);
+  BeeperVoices voices(sampleRate, level);
+  voices.add(0, length, note.frequency);
   std::vector<float> samples(static_cast<std::size_t>(length));
-  for (std::int64_t n = 0; n < length; ++n)
-    samples[static_cast<std::size_t>(n)] =
-        static_cast<float>(level * BeeperFade(n, length - n, ramp) * tone.at(n));
+  voices.render(0, samples);
   return samples;
 }
 
@@ -73,6 +72,44 @@ std::vector<float> BeeperCutFade(int sampleRate) {
   for (std::int64_t n = 0; n < ramp; ++n)
     fade[static_cast<std::size_t>(n)] = static_cast<float>(BeeperFade(ramp, ramp - n, ramp));
   return fade;
+}
+
+BeeperVoices::BeeperVoices(int sampleRate, double level)
+    : rate_(sampleRate), ramp_(BeeperRampSamples(sampleRate)), level_(level) {}
+
+void BeeperVoices::add(std::int64_t start, std::int64_t length, double frequency) {
+  if (length <= 0) return;
+  // The later start wins whatever the order the notes came in (a beep at a prompt can
+  // come before a tone that was queued ahead of the program); of two that start
+  // together, the one added last. Either way the two ramps add up to one.
+  std::int64_t end = start + length;
+  for (Voice& v : voices_) {
+    if (v.start <= start && v.end > start)
+      v.end = std::min(v.end, start + ramp_);
+    else if (v.start > start)
+      end = std::min(end, v.start + ramp_);
+  }
+  voices_.push_back({start, end, BeeperTone(frequency, rate_)});
+}
+
+void BeeperVoices::render(std::int64_t from, std::span<float> out) const {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::int64_t n = from + static_cast<std::int64_t>(i);
+    double sum = 0;
+    for (const Voice& v : voices_)
+      if (n >= v.start && n < v.end)
+        sum += level_ * BeeperFade(n - v.start, v.end - n, ramp_) * v.tone.at(n - v.start);
+    out[i] = static_cast<float>(sum);
+  }
+}
+
+void BeeperVoices::drop(std::int64_t sample) {
+  std::erase_if(voices_, [sample](const Voice& v) { return v.end <= sample; });
+}
+
+std::int64_t BeeperVoices::end(std::int64_t after) const {
+  for (const Voice& v : voices_) after = std::max(after, v.end);
+  return after;
 }
 
 }  // namespace qz::platform

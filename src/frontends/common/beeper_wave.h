@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/machine/beeper.h"
@@ -54,5 +55,35 @@ std::vector<float> BeeperNoteSamples(const Note& note, int sampleRate, double le
 // The fade-out of a note that a later one cuts, from the sample where the later one
 // begins: one ramp from 1 down, as the later note's fade-in rises.
 std::vector<float> BeeperCutFade(int sampleRate);
+
+// Notes on one sample clock, as the one beeper sounds them: where notes overlap the
+// one that starts later sounds, the earlier fading out over one ramp as it fades in.
+class BeeperVoices {
+ public:
+  BeeperVoices(int sampleRate, double level);
+
+  // A note from sample `start` on, `length` samples long; only one that starts
+  // before everything still to be rendered can sound whole.
+  void add(std::int64_t start, std::int64_t length, double frequency);
+  // The samples from `from` on, out[i] the sample at from + i.
+  void render(std::int64_t from, std::span<float> out) const;
+  // Forgets what has wholly sounded before `sample`.
+  void drop(std::int64_t sample);
+
+  // The sample at which everything added has sounded, `after` at the earliest.
+  std::int64_t end(std::int64_t after = 0) const;
+  std::size_t size() const { return voices_.size(); }
+  int sampleRate() const { return rate_; }
+
+ private:
+  struct Voice {
+    std::int64_t start, end;
+    BeeperTone tone;
+  };
+  int rate_;
+  std::int64_t ramp_;
+  double level_;
+  std::vector<Voice> voices_;
+};
 
 }  // namespace qz::platform

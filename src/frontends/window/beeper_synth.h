@@ -20,10 +20,7 @@ class BeeperSynth {
   // at least what the device renders ahead of what it plays (one buffer), so that
   // the notes after it still lie ahead when the program queues them.
   BeeperSynth(int sampleRate, int volume, std::int64_t lead = 0)
-      : rate_(sampleRate),
-        ramp_(BeeperRampSamples(sampleRate)),
-        lead_(lead),
-        level_(BeeperLevel(volume)) {}
+      : rate_(sampleRate), lead_(lead), voices_(sampleRate, BeeperLevel(volume)) {}
 
   // Each note is placed by the one queued before it: a tone that continues it (starts
   // where it ends on the program's timeline) starts where it ends on the device,
@@ -45,36 +42,20 @@ class BeeperSynth {
       if (own >= position_ && !(idle && own > position_ + lead_ + toSamples(kEarlyTolerance)))
         start = note.start >= last_->endTime ? std::max(own, last_->endSample) : own;
     }
-    // Where notes overlap the later one sounds: the earlier fades out as it fades in,
-    // the two ramps adding up to one.
-    for (Voice& v : voices_)
-      if (v.start <= start && v.end > start) v.end = std::min(v.end, start + ramp_);
-    voices_.push_back({start, start + length, BeeperTone(note.frequency, rate_)});
+    voices_.add(start, length, note.frequency);
     last_ = Placed{note.start, start, note.start + note.duration, start + length};
   }
 
   // The next samples of the device, in -1..1; advances the device's clock.
   void render(std::span<float> out) {
-    for (float& s : out) {
-      double sum = 0;
-      for (Voice& v : voices_) {
-        if (position_ < v.start || position_ >= v.end) continue;
-        sum += BeeperFade(position_ - v.start, v.end - position_, ramp_) *
-               v.tone.at(position_ - v.start);
-      }
-      s = static_cast<float>(sum * level_);
-      ++position_;
-    }
-    std::erase_if(voices_, [this](const Voice& v) { return v.end <= position_; });
+    voices_.render(position_, out);
+    position_ += static_cast<std::int64_t>(out.size());
+    voices_.drop(position_);
   }
 
   std::int64_t position() const { return position_; }
   // The sample at which everything queued has sounded.
-  std::int64_t endOfSound() const {
-    std::int64_t end = position_;
-    for (const Voice& v : voices_) end = std::max(end, v.end);
-    return end;
-  }
+  std::int64_t endOfSound() const { return voices_.end(position_); }
   int sampleRate() const { return rate_; }
   // Seconds until the device comes within the lead and kQueueAhead of the end of what
   // is queued: the moment to queue the next note of a sequence, with that much room for
@@ -100,20 +81,14 @@ class BeeperSynth {
     double endTime;
     std::int64_t endSample;
   };
-  struct Voice {
-    std::int64_t start, end;
-    BeeperTone tone;
-  };
 
   std::int64_t toSamples(double seconds) const { return std::llround(seconds * rate_); }
 
   int rate_;
-  std::int64_t ramp_;
   std::int64_t lead_;
-  double level_;
   std::int64_t position_ = 0;
   std::optional<Placed> last_;
-  std::vector<Voice> voices_;
+  BeeperVoices voices_;
 };
 
 }  // namespace qz::platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -120,6 +121,35 @@ TEST(BeeperNoteSamples, TheSameNoteAtEveryRate) {
   EXPECT_TRUE(BeeperNoteSamples({0, 0.1, 0}, 44100, level).empty());
   EXPECT_TRUE(BeeperNoteSamples({0, 0, 2000}, 44100, level).empty());
   EXPECT_EQ(BeeperNoteSamples({0, 1e-6, 2000}, 44100, level).size(), 1u);
+}
+
+std::vector<float> Mix(const std::vector<std::array<double, 3>>& notes) {
+  BeeperVoices voices(44100, 0.5);
+  for (const auto& [start, length, frequency] : notes)
+    voices.add(static_cast<std::int64_t>(start), static_cast<std::int64_t>(length), frequency);
+  std::vector<float> out(static_cast<std::size_t>(voices.end()));
+  voices.render(0, out);
+  return out;
+}
+
+// Where notes overlap the one that starts later sounds, whichever came first (a beep
+// at a prompt can come before a tone queued ahead of it); of two that start together
+// the one added last. The earlier fades out over one ramp as the later fades in.
+TEST(BeeperVoices, TheLaterStartSoundsWhateverTheOrderAdded) {
+  const std::array<double, 3> tone{0, 8820, 1202}, beep{2000, 4410, 2000};
+  const auto inOrder = Mix({tone, beep});
+  EXPECT_EQ(inOrder, Mix({beep, tone}));
+  // After the cross-fade the beep alone, and the tone does not come back after it.
+  ASSERT_EQ(inOrder.size(), 2000u + 4410u);
+  const auto beepAlone = BeeperNoteSamples({0, 0.1, 2000}, 44100, 0.5);
+  for (std::size_t i = 2000 + 88; i < 2000 + 4410; ++i)
+    ASSERT_FLOAT_EQ(inOrder[i], beepAlone[i - 2000]) << i;
+  // Never louder than one note through the cross-fade.
+  for (std::size_t i = 2000; i < 2000 + 88; ++i) ASSERT_LE(std::abs(inOrder[i]), 0.5f) << i;
+
+  const auto together = Mix({{100, 500, 700}, {100, 500, 1500}});
+  const auto last = Mix({{100, 500, 1500}});
+  for (std::size_t i = 100 + 88; i < 600; ++i) ASSERT_FLOAT_EQ(together[i], last[i]) << i;
 }
 
 }  // namespace

@@ -100,16 +100,20 @@ TEST(RenderBeeper, RunsToTheEndOfTheLastNote) {
   EXPECT_TRUE(RenderBeeper({}, 0.0, 50).empty());
 }
 
-TEST(RenderBeeper, LaterStartingNoteWinsAndTheEarlierOneResumes) {
+// As the window plays a beep over a tone: the later note sounds and the earlier is
+// gone, handing over without a click.
+TEST(RenderBeeper, TheLaterNoteCutsTheEarlierOne) {
   // Listed out of order: what counts is when they start.
   const Note notes[] = {{0.2, 0.1, 1500}, {0.0, 0.6, 1000}};
   const Samples s = RenderBeeper(notes, 0.6, 100);
   EXPECT_NEAR(Frequency(s, 0.01, 0.19), 1000, 15);
   EXPECT_NEAR(Frequency(s, 0.21, 0.29), 1500, 25);
-  EXPECT_NEAR(Frequency(s, 0.31, 0.59), 1000, 15);
-  // Handing over from one note to the other does not click either.
-  const int peak = Peak(s, 0, s.size());
-  EXPECT_LT(MaxJump(s, At(0.2) - 8, At(0.2) + 8), peak / 10);
+  const auto [start, end] = Span(s, 0, s.size());
+  EXPECT_NEAR(start, 0.0, 1e-9);
+  EXPECT_NEAR(end, 0.3, 1e-9);
+  // Through the cross-fade the level stays a single note's; the later ends in a fade.
+  const int peak = Peak(s, 0, At(0.19));
+  EXPECT_LE(Peak(s, At(0.2), At(0.21)), peak * 1.01);
   EXPECT_LT(MaxJump(s, At(0.3) - 8, At(0.3) + 8), peak / 10);
 }
 
