@@ -176,14 +176,6 @@ mergeInto(LibraryManager.library, {
       }
       at = Math.max(at, soonest);
       if (count <= 0) return; // a rest, or a tone above what the device carries
-      // Where notes overlap the later one sounds: the earlier fades out as it fades in.
-      var last = QzWeb.voice;
-      if (last && last.end > at && cutCount > 1) {
-        var fade = new Float32Array(HEAPF32.subarray(cutFade >> 2, (cutFade >> 2) + cutCount));
-        last.gain.gain.cancelScheduledValues(at);
-        last.gain.gain.setValueCurveAtTime(fade, at, cutCount / rate);
-        last.source.stop(at + cutCount / rate);
-      }
       var buffer = ctx.createBuffer(1, count, rate);
       buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
       var source = ctx.createBufferSource();
@@ -192,7 +184,20 @@ mergeInto(LibraryManager.library, {
       source.connect(gain);
       gain.connect(ctx.destination);
       source.start(at);
-      QzWeb.voice = { source: source, gain: gain, end: at + count / rate };
+      var voice = { source: source, gain: gain, start: at, end: at + count / rate };
+      // Where notes overlap the one that starts later sounds, whichever came first: the
+      // earlier fades out as the later fades in.
+      var last = QzWeb.voice;
+      if (last && last.end > at && voice.end > last.start && cutCount > 1) {
+        var earlier = last.start <= at ? last : voice;
+        var later = earlier === last ? voice : last;
+        var fade = new Float32Array(HEAPF32.subarray(cutFade >> 2, (cutFade >> 2) + cutCount));
+        earlier.gain.gain.cancelScheduledValues(later.start);
+        earlier.gain.gain.setValueCurveAtTime(fade, later.start, cutCount / rate);
+        earlier.source.stop(later.start + cutCount / rate);
+        voice = later;
+      }
+      QzWeb.voice = voice;
       var peak = 0;
       for (var i = 0; i < count; ++i) peak = Math.max(peak, Math.abs(HEAPF32[(samples >> 2) + i]));
       QzWeb.state.notes++;
