@@ -73,7 +73,6 @@ class BeeperVoices {
   // The sample at which everything added has sounded, `after` at the earliest.
   std::int64_t end(std::int64_t after = 0) const;
   std::size_t size() const { return voices_.size(); }
-  int sampleRate() const { return rate_; }
 
  private:
   struct Voice {

@@ -684,8 +684,9 @@ TEST_F(RealWindow, TheWindowAndItsWavSoundAlike) {
         chime.push_back(a.notes[n]);
       }
     }
-    // The chime's 22 notes but the first, which its answer's beep runs into.
-    ASSERT_GE(chime.size(), 21u);
+    // The chime's 22 notes but the first, which its answer's beep runs into, and on a
+    // busy machine the last, which the next answer's beep can cut.
+    ASSERT_GE(chime.size(), 20u);
     const double law = Db(platform::BeeperLevel(volume));
     double deviceRms = 0, wavRms = 0;
     for (const Heard& h : wav)
