@@ -168,7 +168,8 @@ int Run(const HostOptions& options) {
   std::optional<WavRecorder> wav;
   std::optional<SubtitleWriter> subtitles;
   if (options.dump) runtime.addObserver(dumps.emplace(*options.dump));
-  if (options.wav) runtime.addObserver(wav.emplace(*options.wav));
+  if (options.wav)
+    runtime.addObserver(wav.emplace(*options.wav, options.mute ? 0 : options.volume));
   std::optional<PresenterDumps> presenterDumps;
   if (options.presenter && options.dump)
     runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),

@@ -4,10 +4,12 @@
 // business: bench/qz_bench.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frontends/common/beeper_wave.h"
 #include "slides/sound_reading.h"
 #include "support/run_program.h"
 
@@ -89,6 +91,39 @@ TEST(PresentationCycle, TwoPassesShowTheirScreensAndChimes) {
   EXPECT_EQ(low, 22);
   EXPECT_EQ(beeps, static_cast<int>(run.steps.size()));  // one after every answer
   EXPECT_EQ(other, 0);
+}
+
+// The recording is what the window plays: at the level of --volume's law, and silent
+// (its length kept) with --mute.
+TEST(PresentationCycle, TheRecordingFollowsVolumeAndMute) {
+  const auto record = [](const std::string& option) {
+    const auto wav = std::filesystem::path(::testing::TempDir()) / "presentation_cycle_level.wav";
+    const auto run =
+        test::RunProgram({.args = {"--autoplay=0", "--passes=1", "--wav=" + wav.string(), option},
+                          .script = "",
+                          .env = {}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto samples = test::ReadWav(wav);
+    std::filesystem::remove(wav);
+    return samples;
+  };
+  const auto peak = [](const std::vector<std::int16_t>& s) {
+    int p = 0;
+    for (const std::int16_t v : s) p = std::max(p, std::abs(int{v}));
+    return p;
+  };
+  const auto full = record("--volume=100");
+  ASSERT_FALSE(full.empty());
+  for (const int volume : {100, 50, 10, 1}) {
+    const auto s = volume == 100 ? full : record("--volume=" + std::to_string(volume));
+    EXPECT_EQ(s.size(), full.size()) << volume;
+    EXPECT_NEAR(peak(s), 32767 * platform::BeeperLevel(volume), 1) << volume;
+  }
+  for (const std::string silent : {"--mute", "--volume=0"}) {
+    const auto s = record(silent);
+    EXPECT_EQ(s.size(), full.size()) << silent;
+    EXPECT_EQ(peak(s), 0) << silent;
+  }
 }
 
 }  // namespace

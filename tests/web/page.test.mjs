@@ -189,8 +189,12 @@ describe('the page at the default speed', () => {
     // A busy machine only makes it longer.
     assert.ok(seconds >= kWipeSeconds * 0.9, `the wipe took only ${seconds} s: its waits did not wait`);
     assert.equal(differences(await shownPicture(page), dumps[1]), '');
-    // The answer's beep went to Web Audio, started by the key.
+    // The answer's beep went to Web Audio, started by the key: the program's own wave at
+    // the default volume's level, as the window and the WAV play it (-26 dBFS peak).
     await page.waitForFunction(() => window.qzpresent.notes >= 1, null, { timeout: 5000 });
+    const beep = await page.evaluate(() => window.qzpresent.lastNote);
+    assert.ok(Math.abs(20 * Math.log10(beep.peak) - -26.02) < 0.05, `the beep peaks at ${beep.peak}`);
+    assert.ok(Math.abs(beep.seconds - 0.1) < 2 / beep.rate, `the beep lasts ${beep.seconds} s`);
   });
 
   test('a click on "Ready" advances', async () => {

@@ -5,15 +5,14 @@
 namespace qz::platform {
 namespace {
 
-constexpr int kWavVolume = 100;
 // How far behind the timeline the sound is rendered: a front end may start a tone a
 // little before the moment it queues it (where the previous one ended).
 constexpr double kBehind = 1.0;
 
 }  // namespace
 
-WavRecorder::WavRecorder(std::filesystem::path path)
-    : path_(std::move(path)), renderer_(kWavVolume) {}
+WavRecorder::WavRecorder(std::filesystem::path path, int volume)
+    : path_(std::move(path)), renderer_(volume) {}
 
 // A file that cannot be written stops the recording, not the run: the run goes on
 // and ends with the message and status 1.

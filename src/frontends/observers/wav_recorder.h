@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frontends/common/host_options.h"
 #include "frontends/observers/wav_writer.h"
 #include "platform/runtime/observer.h"
 
@@ -13,7 +14,8 @@ namespace qz::platform {
 
 class WavRecorder final : public Observer {
  public:
-  explicit WavRecorder(std::filesystem::path path);
+  // At the volume the listener chose (0 for --mute), as the window plays it.
+  explicit WavRecorder(std::filesystem::path path, int volume = HostOptions{}.volume);
   void notePlayed(const Note& note) override;
   void timePassed(double from, double until, const Machine& machine) override;
   // Throws OutputError when the file could not be written.

@@ -7,92 +7,32 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontends/common/beeper_wave.h"
 #include "frontends/observers/file_output.h"
 
 namespace qz::platform {
 namespace {
 
-// Fade in and out over this long at every start and end of a sounding stretch, so
-// the wave never jumps from or to silence (a click).
-constexpr double kRampSeconds = 0.002;
-// Full volume: a little under full scale, and a square wave is loud at any level.
-constexpr double kFullAmplitude = 30000.0;
+// The wave's level 1 in 16-bit samples.
+constexpr double kFullScale = 32767.0;
 
 std::int64_t ToSample(double seconds) {
   return std::max<std::int64_t>(0, std::llround(seconds * kSampleRate));
 }
 
-// A stretch of the timeline where one note sounds.
-struct Segment {
-  std::int64_t begin, end;  // samples, end excluded
-  std::size_t note;
+// A note's stretch of samples on the WAV's clock; empty when it has none.
+struct Stretch {
+  std::int64_t begin, end;  // end excluded
 };
-
-// Which note sounds where: a note that starts later covers the ones before it, and
-// an earlier note that outlasts it sounds again after it.
-std::vector<Segment> Segments(std::span<const Note> notes) {
-  std::vector<std::size_t> order(notes.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return notes[a].start < notes[b].start; });
-  std::vector<Segment> segments;
-  for (const std::size_t i : order) {
-    const Note& note = notes[i];
-    if (!(note.duration > 0) || !(note.frequency > 0)) continue;
-    const std::int64_t begin = ToSample(note.start);
-    const std::int64_t end = ToSample(note.start + note.duration);
-    if (end <= begin) continue;
-    // Notes come in order of start, so only the tail can overlap this one.
-    std::vector<Segment> after;
-    while (!segments.empty() && segments.back().end > begin) {
-      Segment s = segments.back();
-      segments.pop_back();
-      if (s.end > end) after.push_back({std::max(s.begin, end), s.end, s.note});
-      if (s.begin < begin) segments.push_back({s.begin, begin, s.note});
-      if (s.begin < begin) break;
-    }
-    segments.push_back({begin, end, i});
-    segments.insert(segments.end(), after.rbegin(), after.rend());
-  }
-  return segments;
+Stretch StretchOf(const Note& note) {
+  if (!(note.duration > 0)) return {0, 0};
+  const std::int64_t begin = ToSample(note.start);
+  return {begin, std::max(begin, ToSample(note.start + note.duration))};
 }
 
-// Correction that band-limits the square wave's steps (polynomial band-limited step).
-double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    const double x = t / dt;
-    return x + x - x * x - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    const double x = (t - 1.0) / dt;
-    return x * x + x + x + 1.0;
-  }
-  return 0.0;
+std::int16_t ToPcm(float v) {
+  return static_cast<std::int16_t>(std::lround(std::clamp(kFullScale * v, -32768.0, 32767.0)));
 }
-
-double Amplitude(int volume) {
-  const double level = std::clamp(volume, 0, 100) / 100.0;
-  return kFullAmplitude * level * level;  // loudness grows about evenly
-}
-
-// Sample n of a stretch [begin, end) where `note` sounds.
-std::int16_t SampleAt(const Note& note, std::int64_t begin, std::int64_t end, std::int64_t n,
-                      double amplitude) {
-  const double ramp = kRampSeconds * kSampleRate;
-  const double dt = note.frequency / kSampleRate;
-  // The note's phase runs from its own start, also where it sounds again.
-  const std::int64_t origin = ToSample(note.start);
-  const double phase = std::fmod(static_cast<double>(n - origin) * dt, 1.0);
-  const double square =
-      (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 0.5, 1.0), dt);
-  const double in = (static_cast<double>(n - begin) + 0.5) / ramp;
-  const double out = (static_cast<double>(end - n) - 0.5) / ramp;
-  const double envelope = std::clamp(std::min(in, out), 0.0, 1.0);
-  return static_cast<std::int16_t>(std::lround(amplitude * envelope * square));
-}
-
-// Above what the samples can carry: not heard anyway.
-bool Inaudible(const Note& note) { return note.frequency / kSampleRate >= 0.5; }
 
 constexpr std::uint32_t kChannels = 1, kBitsPerSample = 16;
 constexpr std::uint32_t kBlockAlign = kChannels * kBitsPerSample / 8;
@@ -128,20 +68,18 @@ std::string Header(std::uint32_t riff, std::uint32_t data) {
 
 std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
                                        int volume) {
-  const std::vector<Segment> segments = Segments(notes);
-  std::int64_t length = ToSample(std::max(0.0, totalSeconds));
-  if (!segments.empty()) length = std::max(length, segments.back().end);
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(length), 0);
-
-  const double amplitude = Amplitude(volume);
-  if (amplitude <= 0) return samples;
-
-  for (const Segment& s : segments) {
-    const Note& note = notes[s.note];
-    if (Inaudible(note)) continue;
-    for (std::int64_t n = s.begin; n < s.end; ++n)
-      samples[static_cast<std::size_t>(n)] = SampleAt(note, s.begin, s.end, n, amplitude);
-  }
+  std::vector<Note> sorted(notes.begin(), notes.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Note& a, const Note& b) { return a.start < b.start; });
+  BeeperVoices voices(kSampleRate, BeeperLevel(volume));
+  for (const Note& note : sorted)
+    if (const Stretch s = StretchOf(note); s.end > s.begin)
+      voices.add(s.begin, s.end - s.begin, note.frequency);
+  const std::int64_t length = voices.end(ToSample(std::max(0.0, totalSeconds)));
+  std::vector<float> wave(static_cast<std::size_t>(length));
+  voices.render(0, wave);
+  std::vector<std::int16_t> samples(wave.size());
+  std::transform(wave.begin(), wave.end(), samples.begin(), ToPcm);
   return samples;
 }
 
@@ -157,15 +95,8 @@ void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> s
 
 // ---- BeeperRenderer ----------------------------------------------------------------
 
-namespace {
-
-// Samples this far before the time a renderUntil() reaches are held back: a note that
-// starts there ends the one before it, whose fade-out reaches back as far as the ramp.
-const std::int64_t kHeldBack = static_cast<std::int64_t>(std::ceil(kRampSeconds * kSampleRate)) + 2;
-
-}  // namespace
-
-BeeperRenderer::BeeperRenderer(int volume) : amplitude_(Amplitude(volume)), piece_(kPiece) {}
+BeeperRenderer::BeeperRenderer(int volume, double gain)
+    : voices_(kSampleRate, BeeperLevel(volume) * gain), wave_(kPiece), piece_(kPiece) {}
 
 void BeeperRenderer::add(const Note& note) {
   if (note.start < horizon_) throw std::logic_error("a note added before the rendered time");
@@ -175,44 +106,22 @@ void BeeperRenderer::add(const Note& note) {
   pending_.insert(at, note);
 }
 
-// Segments() for one more note, in order of start.
+// In order of start, as RenderBeeper places them.
 void BeeperRenderer::place(const Note& note) {
-  if (!(note.duration > 0) || !(note.frequency > 0)) return;
-  const std::int64_t begin = ToSample(note.start);
-  const std::int64_t end = ToSample(note.start + note.duration);
-  if (end <= begin) return;
-  std::vector<Segment> after;
-  while (!segments_.empty() && segments_.back().end > begin) {
-    Segment s = segments_.back();
-    segments_.pop_back();
-    if (s.end > end) after.push_back({std::max(s.begin, end), s.end, s.note});
-    if (s.begin < begin) {
-      segments_.push_back({s.begin, begin, s.note});
-      break;
-    }
-  }
-  segments_.push_back({begin, end, note});
-  segments_.insert(segments_.end(), after.rbegin(), after.rend());
-  lastEnd_ = std::max(lastEnd_, end);
+  const Stretch s = StretchOf(note);
+  if (s.end <= s.begin) return;
+  voices_.add(s.begin, s.end - s.begin, note.frequency);
+  lastEnd_ = std::max(lastEnd_, s.end);
 }
 
 void BeeperRenderer::produce(std::int64_t until, const Sink& sink) {
   while (next_ < until) {
-    const std::int64_t from = next_;
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(until - from, kPiece));
-    const std::int64_t to = from + static_cast<std::int64_t>(count);
-    std::fill_n(piece_.begin(), count, std::int16_t{0});
-    if (amplitude_ > 0) {
-      for (const Segment& s : segments_) {
-        if (s.begin >= to) break;
-        if (Inaudible(s.note)) continue;
-        for (std::int64_t n = std::max(s.begin, from); n < std::min(s.end, to); ++n)
-          piece_[static_cast<std::size_t>(n - from)] =
-              SampleAt(s.note, s.begin, s.end, n, amplitude_);
-      }
-    }
-    next_ = to;
-    while (!segments_.empty() && segments_.front().end <= next_) segments_.pop_front();
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(until - next_, kPiece));
+    const std::span<float> wave(wave_.data(), count);
+    voices_.render(next_, wave);
+    std::transform(wave.begin(), wave.end(), piece_.begin(), ToPcm);
+    next_ += static_cast<std::int64_t>(count);
+    voices_.drop(next_);
     sink(std::span<const std::int16_t>(piece_.data(), count));
   }
 }
@@ -223,7 +132,8 @@ void BeeperRenderer::renderUntil(double seconds, const Sink& sink) {
   std::size_t placed = 0;
   while (placed < pending_.size() && pending_[placed].start < seconds) place(pending_[placed++]);
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(placed));
-  produce(ToSample(seconds) - kHeldBack, sink);
+  // A note added from now on starts at `seconds` or later, and changes nothing before.
+  produce(ToSample(seconds), sink);
 }
 
 void BeeperRenderer::finish(double totalSeconds, const Sink& sink) {

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "frontends/common/beeper_wave.h"
 #include "frontends/observers/file_output.h"
 #include "platform/machine/beeper.h"
 
@@ -16,8 +16,8 @@ namespace qz::platform {
 
 inline constexpr int kSampleRate = 44100;
 
-// The beeper's square wave with short ramps at note starts and ends (no clicks);
-// where notes overlap the later one sounds. volume 0-100.
+// The beeper's wave (frontends/common/beeper_wave.h) on the run's timeline; where
+// notes overlap the later one sounds. volume 0-100, by the wave's volume law.
 std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
                                        int volume);
 
@@ -32,35 +32,31 @@ class BeeperRenderer {
   // At most this many samples go to the sink at once.
   static constexpr std::size_t kPiece = 1 << 14;
 
-  explicit BeeperRenderer(int volume);
+  // gain: a fixed mastering gain on the wave, for a recording that needs one.
+  explicit BeeperRenderer(int volume, double gain = 1.0);
 
   // Notes in any order, as long as none starts before the time of an earlier
   // renderUntil() (std::logic_error otherwise): the beeper plays nothing in the past.
   void add(const Note& note);
-  // The samples before `seconds` that no note added from now on can change: all but
-  // the last 2 ms, where the fade-out before a note starting at `seconds` would go.
+  // The samples before `seconds`, which no note added from now on can change.
   void renderUntil(double seconds, const Sink& sink);
   // The rest, to `totalSeconds` or the end of the last note, whichever is later.
   void finish(double totalSeconds, const Sink& sink);
 
   std::int64_t rendered() const { return next_; }
   // Notes held (waiting to start, or sounding): for tests of the bound.
-  std::size_t held() const { return pending_.size() + segments_.size(); }
+  std::size_t held() const { return pending_.size() + voices_.size(); }
 
  private:
-  struct Segment {
-    std::int64_t begin, end;  // samples, end excluded
-    Note note;
-  };
   void place(const Note& note);
   void produce(std::int64_t until, const Sink& sink);
 
-  double amplitude_;
-  double horizon_ = 0;            // no note may start before this
-  std::vector<Note> pending_;     // in order of start; none placed yet
-  std::deque<Segment> segments_;  // placed, in order, not yet wholly rendered
-  std::int64_t lastEnd_ = 0;      // the latest end of any placed note
-  std::int64_t next_ = 0;         // the first sample not yet rendered
+  BeeperVoices voices_;        // placed, not yet wholly rendered
+  double horizon_ = 0;         // no note may start before this
+  std::vector<Note> pending_;  // in order of start; none placed yet
+  std::int64_t lastEnd_ = 0;   // the latest end of any placed note
+  std::int64_t next_ = 0;      // the first sample not yet rendered
+  std::vector<float> wave_;    // one piece of the wave
   std::vector<std::int16_t> piece_;
 };
 

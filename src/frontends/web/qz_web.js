@@ -11,7 +11,6 @@ mergeInto(LibraryManager.library, {
     kHeight: 400,
     kEventBytes: 6 * 4 + 32,
     kKeyBytes: 32,
-    kRamp: 0.002, // seconds of the notes' fades, as the window's
     kLead: 0.01, // how far ahead of the audio clock a note is placed
     kLate: 0.05, // a note this far behind or ...
     kEarly: 0.25, // ... this far ahead of the audio clock ties the clocks again
@@ -165,7 +164,8 @@ mergeInto(LibraryManager.library, {
     // The program's timeline and the audio clock are tied at the first note: later
     // notes keep their distance from it, so a tone that waited for the previous one
     // follows it without gap or overlap; after clocks drift apart, they are tied again.
-    note: function (start, duration, frequency, level) {
+    // The samples are the program's own beeper wave, at this context's rate.
+    note: function (start, duration, samples, count, rate, cutFade, cutCount) {
       var ctx = QzWeb.audio;
       if (!ctx || ctx.state !== 'running' || !(duration > 0)) return;
       var soonest = ctx.currentTime + QzWeb.kLead;
@@ -175,32 +175,33 @@ mergeInto(LibraryManager.library, {
         at = soonest;
       }
       at = Math.max(at, soonest);
-      var end = at + duration;
-      // A rest, or a tone above what the device carries, is silence.
-      if (!(frequency > 0) || frequency >= ctx.sampleRate / 2) return;
-      var ramp = Math.min(QzWeb.kRamp, duration / 2);
-      // Where notes overlap the later one sounds: the earlier fades out as it fades in.
-      var last = QzWeb.voice;
-      if (last && last.end > at) {
-        last.gain.gain.cancelScheduledValues(at);
-        last.gain.gain.setValueAtTime(last.level, at);
-        last.gain.gain.linearRampToValueAtTime(0, at + ramp);
-        last.osc.stop(at + ramp);
-      }
-      var osc = ctx.createOscillator();
-      osc.type = 'square';
-      osc.frequency.value = frequency;
+      if (count <= 0) return; // a rest, or a tone above what the device carries
+      var buffer = ctx.createBuffer(1, count, rate);
+      buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+      var source = ctx.createBufferSource();
+      source.buffer = buffer;
       var gain = ctx.createGain();
-      gain.gain.setValueAtTime(0, at);
-      gain.gain.linearRampToValueAtTime(level, at + ramp);
-      gain.gain.setValueAtTime(level, end - ramp);
-      gain.gain.linearRampToValueAtTime(0, end);
-      osc.connect(gain);
+      source.connect(gain);
       gain.connect(ctx.destination);
-      osc.start(at);
-      osc.stop(end);
-      QzWeb.voice = { osc: osc, gain: gain, end: end, level: level };
+      source.start(at);
+      var voice = { source: source, gain: gain, start: at, end: at + count / rate };
+      // Where notes overlap the one that starts later sounds, whichever came first: the
+      // earlier fades out as the later fades in.
+      var last = QzWeb.voice;
+      if (last && last.end > at && voice.end > last.start && cutCount > 1) {
+        var earlier = last.start <= at ? last : voice;
+        var later = earlier === last ? voice : last;
+        var fade = new Float32Array(HEAPF32.subarray(cutFade >> 2, (cutFade >> 2) + cutCount));
+        earlier.gain.gain.cancelScheduledValues(later.start);
+        earlier.gain.gain.setValueCurveAtTime(fade, later.start, cutCount / rate);
+        earlier.source.stop(later.start + cutCount / rate);
+        voice = later;
+      }
+      QzWeb.voice = voice;
+      var peak = 0;
+      for (var i = 0; i < count; ++i) peak = Math.max(peak, Math.abs(HEAPF32[(samples >> 2) + i]));
       QzWeb.state.notes++;
+      QzWeb.state.lastNote = { rate: rate, seconds: count / rate, peak: peak };
     },
 
     present: function (rgb, width, height, hidePointer, step) {
@@ -255,9 +256,15 @@ mergeInto(LibraryManager.library, {
     QzWeb.present(rgb, width, height, hidePointer, step);
   },
 
+  qz_web_audio_rate__deps: ['$QzWeb'],
+  qz_web_audio_rate: function () {
+    var ctx = QzWeb.audio;
+    return ctx && ctx.state === 'running' ? ctx.sampleRate : 0;
+  },
+
   qz_web_note__deps: ['$QzWeb'],
-  qz_web_note: function (start, duration, frequency, level) {
-    QzWeb.note(start, duration, frequency, level);
+  qz_web_note: function (start, duration, samples, count, rate, cutFade, cutCount) {
+    QzWeb.note(start, duration, samples, count, rate, cutFade, cutCount);
   },
 
   qz_web_page_string__deps: ['$QzWeb'],

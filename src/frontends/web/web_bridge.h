@@ -38,8 +38,14 @@ int qz_web_next_event(qz::platform::web::PageEvent* event);
 // Draws a frame of packed RGB; hidePointer hides the page's pointer over the picture,
 // as the program draws its own. A step other than 0 is the step this frame shows.
 void qz_web_present(const std::uint8_t* rgb, int width, int height, int hidePointer, int step);
-// A note of the beeper: start on the program's timeline, in seconds; level 0..1.
-void qz_web_note(double start, double duration, double frequency, double level);
+// The sample rate of the page's sound, or 0 while it has none (before the first key or
+// click, or in a browser without Web Audio).
+int qz_web_audio_rate();
+// A note of the beeper: start on the program's timeline, in seconds; its samples at
+// `rate` (none for a rest), and the fade-out that cuts it short where a later note
+// starts over it.
+void qz_web_note(double start, double duration, const float* samples, int count, int rate,
+                 const float* cutFade, int cutCount);
 // The page address's query string or the page's folder, as UTF-8 into buffer; returns
 // the string's full length.
 int qz_web_page_string(int which, char* buffer, int size);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "frontends/common/beeper_wave.h"
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_input.h"
 #include "platform/machine/composite.h"
@@ -20,7 +22,6 @@ using namespace web;
 constexpr double kFrame = 1.0 / 60.0;
 // The longest stretch in which the program may compute without the page running.
 constexpr double kLongestBusy = 0.05;
-constexpr double kFullVolumeLevel = 0.5;  // peak level at volume 100, as the window's
 
 static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
 
@@ -63,10 +64,15 @@ void WebHost::sleepFor(double seconds) {
   lastYield_ = now();
 }
 
+// The wave is rendered here, at the page's own rate, as the window's and the WAV's.
 void WebHost::playNote(const Note& note) {
   if (options_.mute || options_.volume <= 0) return;
-  qz_web_note(note.start, note.duration, note.frequency,
-              kFullVolumeLevel * options_.volume / 100.0);
+  const int rate = qz_web_audio_rate();
+  if (rate <= 0) return;  // no sound until the first key or click
+  const std::vector<float> samples = BeeperNoteSamples(note, rate, BeeperLevel(options_.volume));
+  const std::vector<float> cut = BeeperCutFade(rate);
+  qz_web_note(note.start, note.duration, samples.data(), static_cast<int>(samples.size()), rate,
+              cut.data(), static_cast<int>(cut.size()));
 }
 
 void WebHost::stepBegun(int step) {

@@ -61,7 +61,7 @@ void ExpectSameAsWhole(const std::vector<Note>& notes, double total,
 }
 
 TEST(BeeperRenderer, SameSamplesAsTheWholeRenderingForTheHardCases) {
-  // Overlaps that cut a note, resume it, start together, come out of order (a beep
+  // Overlaps that cut a note short, start together, come out of order (a beep
   // played while queued tones wait), and notes that make no sound.
   const std::vector<Note> notes = {
       {0.10, 0.50, 440},   {0.30, 0.10, 880},  {0.30, 0.05, 1200},   {0.55, 0.30, 660},

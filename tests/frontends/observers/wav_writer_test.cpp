@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "frontends/common/beeper_wave.h"
+
 namespace qz::platform {
 namespace {
 
@@ -69,7 +71,7 @@ TEST(RenderBeeper, NoClickAtStartsAndEnds) {
     SCOPED_TRACE(n.frequency);
     const std::size_t begin = At(n.start), end = At(n.start + n.duration);
     const int peak = Peak(s, begin, end);
-    ASSERT_GT(peak, 20000);
+    ASSERT_GT(peak, 16000);
     // A wave that started or stopped at full height would jump by about the peak
     // (and twice that at a step of the square wave) right at the edge.
     EXPECT_LT(MaxJump(s, begin - 5, begin + 8), peak / 10);
@@ -98,30 +100,52 @@ TEST(RenderBeeper, RunsToTheEndOfTheLastNote) {
   EXPECT_TRUE(RenderBeeper({}, 0.0, 50).empty());
 }
 
-TEST(RenderBeeper, LaterStartingNoteWinsAndTheEarlierOneResumes) {
+// As the window plays a beep over a tone: the later note sounds and the earlier is
+// gone, handing over without a click.
+TEST(RenderBeeper, TheLaterNoteCutsTheEarlierOne) {
   // Listed out of order: what counts is when they start.
   const Note notes[] = {{0.2, 0.1, 1500}, {0.0, 0.6, 1000}};
   const Samples s = RenderBeeper(notes, 0.6, 100);
   EXPECT_NEAR(Frequency(s, 0.01, 0.19), 1000, 15);
   EXPECT_NEAR(Frequency(s, 0.21, 0.29), 1500, 25);
-  EXPECT_NEAR(Frequency(s, 0.31, 0.59), 1000, 15);
-  // Handing over from one note to the other does not click either.
-  const int peak = Peak(s, 0, s.size());
-  EXPECT_LT(MaxJump(s, At(0.2) - 8, At(0.2) + 8), peak / 10);
+  const auto [start, end] = Span(s, 0, s.size());
+  EXPECT_NEAR(start, 0.0, 1e-9);
+  EXPECT_NEAR(end, 0.3, 1e-9);
+  // Through the cross-fade the level stays a single note's; the later ends in a fade.
+  const int peak = Peak(s, 0, At(0.19));
+  EXPECT_LE(Peak(s, At(0.2), At(0.21)), peak * 1.01);
   EXPECT_LT(MaxJump(s, At(0.3) - 8, At(0.3) + 8), peak / 10);
 }
 
-TEST(RenderBeeper, VolumeScalesTheAmplitude) {
-  const Note notes[] = {{0.0, 0.1, 1000}};
-  const Samples silent = RenderBeeper(notes, 0.1, 0);
-  EXPECT_EQ(silent.size(), At(0.1));
-  EXPECT_EQ(Peak(silent, 0, silent.size()), 0);
-  const int half = Peak(RenderBeeper(notes, 0.1, 50), 0, At(0.1));
-  const int full = Peak(RenderBeeper(notes, 0.1, 100), 0, At(0.1));
-  EXPECT_GT(half, 32767 * 0.15);
-  EXPECT_LT(half, 32767 * 0.35);
-  EXPECT_GT(full, half * 2);
-  EXPECT_LE(full, 32767);
+// A lone note is the one beeper wave in 16-bit samples, at the volume's level (the
+// window plays the same), a mastering gain on top.
+TEST(RenderBeeper, ALoneNoteIsTheBeeperWaveAtItsVolume) {
+  const Note note{0.05, 0.2, 2038};
+  for (const int volume : {0, 10, 50, 100}) {
+    const Samples s = RenderBeeper(std::span(&note, 1), 0.3, volume);
+    ASSERT_EQ(s.size(), At(0.3));
+    const std::vector<float> wave = BeeperNoteSamples(note, kSampleRate, BeeperLevel(volume));
+    const std::size_t begin = At(note.start);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const double expected =
+          i >= begin && i - begin < wave.size() ? 32767.0 * wave[i - begin] : 0.0;
+      ASSERT_NEAR(s[i], expected, 0.51) << volume << " at " << i;
+    }
+  }
+  Samples s;
+  const auto keep = [&](std::span<const std::int16_t> piece) {
+    s.assign(piece.begin(), piece.end());
+  };
+  BeeperRenderer louder(50, 4.0);
+  louder.add(note);
+  louder.finish(0.3, keep);
+  EXPECT_NEAR(Peak(s, 0, s.size()), 4 * 32767 * BeeperLevel(50), 1);
+  // Beyond full scale the samples clip rather than wrap round.
+  BeeperRenderer clipped(100, 4.0);
+  clipped.add(note);
+  clipped.finish(0.3, keep);
+  EXPECT_EQ(*std::max_element(s.begin(), s.end()), 32767);
+  EXPECT_EQ(*std::min_element(s.begin(), s.end()), -32768);
 }
 
 TEST(WriteWav, CanonicalHeaderThenTheSamples) {

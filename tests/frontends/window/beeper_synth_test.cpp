@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <random>
 
 #include "platform/machine/machine.h"
@@ -51,22 +50,21 @@ TEST(BeeperSynth, ANoteLastsExactlyItsLength) {
   const auto [first, end] = Sounding(out);
   EXPECT_EQ(first, 0u);
   EXPECT_EQ(end, 8820u);
-  EXPECT_GT(Peak(out, 1000, 7000), 0.9f * kFullVolumeLevel);
+  EXPECT_GT(Peak(out, 1000, 7000), 0.9f * kBeeperFullLevel);
 }
 
-// No step at the start or the end: the level follows the ramp up and down.
-TEST(BeeperSynth, NotesRampInAndOut) {
-  BeeperSynth synth(kRate, 100);
-  synth.play({0.0, 0.1, 2000});
-  const auto out = Render(synth, 4410 + 100);
-  for (int i = 0; i < kRamp; ++i) {
-    const double ramp = 0.5 - 0.5 * std::cos(std::numbers::pi * (i + 1) / kRamp);
-    ASSERT_LE(std::abs(out[static_cast<std::size_t>(i)]), kFullVolumeLevel * ramp + 1e-6) << i;
-    ASSERT_LE(std::abs(out[static_cast<std::size_t>(4409 - i)]), kFullVolumeLevel * ramp + 1e-6)
-        << i;
+// A lone note is the one beeper wave, sample for sample, at the device's level.
+TEST(BeeperSynth, ALoneNoteIsTheBeeperWave) {
+  for (const int volume : {10, 50, 100}) {
+    BeeperSynth synth(kRate, volume);
+    const Note note{0.0, 0.1, 2000};
+    synth.play(note);
+    const auto out = Render(synth, 4410 + 100);
+    const auto wave = BeeperNoteSamples(note, kRate, BeeperLevel(volume));
+    ASSERT_EQ(wave.size(), 4410u);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      ASSERT_FLOAT_EQ(out[i], i < wave.size() ? wave[i] : 0.0f) << volume << " at " << i;
   }
-  EXPECT_LT(std::abs(out[0]), 0.001f);
-  EXPECT_LT(std::abs(out[4409]), 0.001f);
 }
 
 // The chime: the second tone waited on the program's clock while the device ran on
@@ -103,7 +101,7 @@ TEST(BeeperSynth, ADeviceThatRendersAheadLeavesNoGap) {
   EXPECT_EQ(end, kLead + 2 * 8820);
   // Between the tones only the two ramps' dip, no gap.
   for (std::size_t i = first + kRamp; i + 2 * kRamp < end; i += kRamp)
-    ASSERT_GT(Peak(out, i, i + 2 * kRamp), 0.9f * kFullVolumeLevel) << "a gap at " << i;
+    ASSERT_GT(Peak(out, i, i + 2 * kRamp), 0.9f * kBeeperFullLevel) << "a gap at " << i;
 }
 
 // After a silence long enough for the two clocks to drift apart, a note sounds at
@@ -144,7 +142,7 @@ TEST(BeeperSynth, TheLaterOfTwoOverlappingNotesSounds) {
   for (std::size_t i = 2205 + kRamp; i < mixed.size(); ++i)
     ASSERT_FLOAT_EQ(mixed[i], reference[i]) << i;
   // Through the crossfade the level never jumps above a single note's.
-  EXPECT_LE(Peak(mixed, 2205, 2205 + kRamp), kFullVolumeLevel * 1.01f);
+  EXPECT_LE(Peak(mixed, 2205, 2205 + kRamp), kBeeperFullLevel * 1.01f);
 }
 
 // ---- A late main thread ----------------------------------------------------------
@@ -346,7 +344,7 @@ TEST(BeeperSynth, SilentNotes) {
   }
   BeeperSynth half(kRate, 50);
   half.play({0.0, 0.1, 2000});
-  EXPECT_NEAR(Peak(Render(half, 4410), 0, 4410), kFullVolumeLevel / 2, 0.02);
+  EXPECT_FLOAT_EQ(Peak(Render(half, 4410), 0, 4410), BeeperLevel(50));
 }
 
 }  // namespace

@@ -12,20 +12,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frontends/common/beeper_wave.h"
 #include "frontends/common/picture_layout.h"
 #include "frontends/window/window_test_support.h"
+#include "slides/sound_reading.h"
 #include "support/child_process.h"
 #include "support/run_program.h"
 
@@ -402,6 +406,82 @@ std::vector<Note> Notes(const std::vector<float>& s, Stretch run) {
   return merged;
 }
 
+// ---- The same sound in the window and in its WAV -----------------------------------
+
+// A recording at its rate, -1..1.
+struct Track {
+  std::vector<float> samples;
+  int rate;
+};
+
+Track WavTrack(const fs::path& path) {
+  Track t{{}, platform::kSampleRate};
+  for (const std::int16_t s : test::ReadWav(path)) t.samples.push_back(s / 32767.0f);
+  return t;
+}
+
+double Db(double level) { return 20 * std::log10(std::max(level, 1e-9)); }
+
+double RmsOf(const Track& t, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += double{t.samples[i]} * t.samples[i];
+  return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, to - from)));
+}
+
+// One of the chime's notes: its pitch, its length and its level inside its fades.
+struct HeardNote {
+  bool low;
+  double seconds, rmsDb, peakDb;
+};
+
+// One stretch of sound as a listener hears it: its length, the level of its fade-in
+// from silence and its fade-out to it, and the notes of 0.2 s in it.
+struct Heard {
+  double seconds, fadeInDb, fadeOutDb;
+  std::vector<HeardNote> notes;
+};
+
+std::vector<Heard> Listen(const Track& t) {
+  const auto& s = t.samples;
+  const std::size_t gap = t.rate / 1000, fade = t.rate / 500, edge = t.rate / 200;
+  std::vector<Heard> heard;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == 0.0f) continue;
+    std::size_t end = i + 1;
+    for (std::size_t j = i, quiet = 0; j < s.size() && quiet < gap; ++j) {
+      quiet = s[j] == 0.0f ? quiet + 1 : 0;
+      if (s[j] != 0.0f) end = j + 1;
+    }
+    Heard stretch{static_cast<double>(end - i) / t.rate,
+                  Db(RmsOf(t, i, i + fade)),
+                  Db(RmsOf(t, end - fade, end)),
+                  {}};
+    // Split at each change of pitch between the chime's low tone and a high one that
+    // holds for a few cycles (a cross-fade's odd cycle does not count).
+    std::vector<double> c;
+    for (std::size_t k = i + 1; k < end; ++k)
+      if (s[k - 1] < 0 && s[k] >= 0) c.push_back(k - 1 + -s[k - 1] / (s[k] - s[k - 1]));
+    const auto low = [&](std::size_t k) { return t.rate / (c[k] - c[k - 1]) < 1600; };
+    std::vector<std::pair<double, bool>> bounds{{static_cast<double>(i), c.size() > 1 && low(1)}};
+    for (std::size_t k = 2; k + 3 < c.size(); ++k)
+      if (low(k) != low(k - 1) && low(k + 3) == low(k))
+        bounds.push_back({(c[k - 2] + c[k]) / 2, low(k)});
+    bounds.push_back({static_cast<double>(end), false});
+    for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+      const double seconds = (bounds[b + 1].first - bounds[b].first) / t.rate;
+      if (std::abs(seconds - 0.2) > 0.005) continue;
+      const auto from = static_cast<std::size_t>(bounds[b].first) + edge;
+      const auto to = static_cast<std::size_t>(bounds[b + 1].first) - edge;
+      float peak = 0;
+      for (std::size_t k = from; k < to; ++k) peak = std::max(peak, std::abs(s[k]));
+      stretch.notes.push_back({bounds[b].second, seconds, Db(RmsOf(t, from, to)), Db(peak)});
+    }
+    heard.push_back(std::move(stretch));
+    i = end;
+  }
+  return heard;
+}
+
 class RealWindow : public AgainstHeadless<2> {
  protected:
   void SetUp() override {
@@ -553,6 +633,72 @@ TEST_F(RealWindow, TwoPassesShowWhatTheDumpsShow) {
   std::cerr << "sound: chime notes " << range(chime) << ", beeps " << range(beeps)
             << "; the chimes in " << chimeStretches << " stretches of sound\n";
   EXPECT_EQ(lowNotes, 2 * 11);  // per pass a chime after each of the pictures' 11 rows
+}
+
+// A pass in the window with its --wav, at three volumes: what the audio device played
+// (SDL's disk driver, at the device's rate) and what the WAV holds are the same sound,
+// stretch for stretch and note for note, in length, fades and level, and at the level
+// of the volume law.
+TEST_F(RealWindow, TheWindowAndItsWavSoundAlike) {
+  constexpr int kVolumes[] = {10, 50, 100};
+  std::vector<std::unique_ptr<Presentation>> windows;
+  for (const int volume : kVolumes) {
+    const fs::path dir = dir_ / std::to_string(volume);
+    fs::create_directories(dir);
+    windows.push_back(std::make_unique<Presentation>(
+        *x_, dir,
+        std::vector<std::string>{"--autoplay=0", "--passes=1", "--volume=" + std::to_string(volume),
+                                 "--wav=" + (dir / "sound.wav").string()},
+        dir / "sound.raw"));
+  }
+  for (auto& w : windows) {
+    if (!w->findWindow()) {
+      const auto status = w->child().wait(5s);
+      if (status == 1 && w->err().find("no window") != std::string::npos)
+        GTEST_SKIP() << "this build has no window";
+      FAIL() << "no window appeared: " << w->err();
+    }
+  }
+  for (auto& w : windows) ASSERT_EQ(w->child().wait(60s), std::optional<int>(0)) << w->err();
+
+  for (std::size_t v = 0; v < std::size(kVolumes); ++v) {
+    const int volume = kVolumes[v];
+    SCOPED_TRACE("--volume=" + std::to_string(volume));
+    const fs::path dir = dir_ / std::to_string(volume);
+    const auto device = Listen({ReadSound(dir / "sound.raw"), kDeviceRate});
+    const auto wav = Listen(WavTrack(dir / "sound.wav"));
+    ASSERT_EQ(device.size(), wav.size());
+    std::vector<HeardNote> chime;
+    for (std::size_t k = 0; k < wav.size(); ++k) {
+      const Heard& a = device[k];
+      const Heard& b = wav[k];
+      EXPECT_NEAR(a.seconds, b.seconds, 0.001) << "stretch " << k;
+      EXPECT_NEAR(a.fadeInDb, b.fadeInDb, 0.5) << "stretch " << k;
+      EXPECT_NEAR(a.fadeOutDb, b.fadeOutDb, 0.5) << "stretch " << k;
+      ASSERT_EQ(a.notes.size(), b.notes.size()) << "stretch " << k;
+      for (std::size_t n = 0; n < a.notes.size(); ++n) {
+        EXPECT_EQ(a.notes[n].low, b.notes[n].low) << "stretch " << k << " note " << n;
+        EXPECT_NEAR(a.notes[n].seconds, b.notes[n].seconds, 0.001) << "stretch " << k;
+        EXPECT_NEAR(a.notes[n].rmsDb, b.notes[n].rmsDb, 0.5) << "stretch " << k << " note " << n;
+        EXPECT_NEAR(a.notes[n].peakDb, b.notes[n].peakDb, 0.5) << "stretch " << k << " note " << n;
+        chime.push_back(a.notes[n]);
+      }
+    }
+    // The chime's 22 notes but the first, which its answer's beep runs into, and on a
+    // busy machine the last, which the next answer's beep can cut.
+    ASSERT_GE(chime.size(), 20u);
+    const double law = Db(platform::BeeperLevel(volume));
+    double deviceRms = 0, wavRms = 0;
+    for (const Heard& h : wav)
+      for (const HeardNote& n : h.notes) {
+        EXPECT_NEAR(n.peakDb, law, 0.1);
+        wavRms += n.rmsDb;
+      }
+    for (const HeardNote& n : chime) deviceRms += n.rmsDb;
+    std::cerr << "--volume=" << volume << ": the chime's notes at " << law << " dBFS peak, RMS "
+              << deviceRms / static_cast<double>(chime.size()) << " dBFS in the window, "
+              << wavRms / static_cast<double>(chime.size()) << " dBFS in the WAV\n";
+  }
 }
 
 // At a prompt the window sleeps: it wakes for the clock's next second and the
