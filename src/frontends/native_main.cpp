@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
   try {
     options = ParseHostOptions(args);
   } catch (const OptionError& e) {
-    std::cerr << "qzpresent: " << e.what() << '\n' << UsageText();
+    // One line and where to look, as command-line tools say it: the whole usage would
+    // push the line itself off the screen.
+    std::cerr << "qzpresent: " << e.what() << "\nTry 'qzpresent --help' for more.\n";
     return kStatusUsage;
   }
   if (options.help) {

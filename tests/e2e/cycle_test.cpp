@@ -154,6 +154,50 @@ TEST(HitAreas, YesAndNoCoverTheirFirstTwoCells) {
   }
 }
 
+// The kinds of a run's steps, one word each.
+std::string Kinds(const test::ProgramRun& run) {
+  std::string kinds;
+  for (const auto& step : run.steps) kinds += (kinds.empty() ? "" : " ") + std::string(step["kind"]);
+  return kinds;
+}
+
+// A held left button answers every prompt whose target it is over at the prompt's
+// first look, until it is released: each prompt puts the pointer back where it starts
+// (on "Ready"; on "Yes" at the quit question). A headless run that holds it is not
+// stuck while the program has yet to look.
+TEST(HeldButton, AnswersThePromptsItIsOverUntilReleased) {
+  const int pauses = PausesPerPass();
+  const std::string toLastPause = Repeat("ready\nkey space\n", pauses - 1) + "ready\n";
+  const std::string toQuit = toLastPause + "key space\nready\n";
+  const std::string then = "ready\nready\nrelease\nready\nwait 0.3\nsnap\nquit\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    int status;
+    std::string kinds;  // of the steps, in order
+  };
+  const Case cases[] = {
+      {"over Ready", "ready\nmove 20 391\npress\n" + then, 0, "pause pause pause pause snap"},
+      {"over N o", toQuit + "move 160 391\npress\n" + then, 0,
+       Repeat("pause ", pauses) + "quit pause pause pause snap"},
+      {"over Yes", toQuit + "move 128 391\npress\nready\n", 0, Repeat("pause ", pauses) + "quit"},
+      // Held through the last pause into the question, whose pointer starts on "Yes".
+      {"into the quit question", toLastPause + "move 20 391\npress\nready\n", 0,
+       Repeat("pause ", pauses) + "quit"},
+      // Over nothing: the program has looked and nothing else can come.
+      {"over nothing", "ready\nmove 500 100\npress\n", 3, "pause"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = RunProgram({.script = c.script});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(Kinds(run), c.kinds);
+    if (c.status == 3) {
+      EXPECT_NE(run.err.find("used up"), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(Keys, TypedDuringTheOneSecondWaitDoNotAdvanceTheNextPrompt) {
   // The title's pause, step 2 and the proposal slides' eleven: then the clear and
   // the one-second wait of step 4, and the prompt of step 5.

@@ -363,7 +363,7 @@ TEST(Subtitles, ARunOfItsOwnWritesItsStepsOnItsTimeline) {
   EXPECT_TRUE(vtt.starts_with("WEBVTT\n\n1\n00:00:00.0")) << vtt;
   EXPECT_NE(vtt.find("&lt;Current Problems&gt;"), std::string::npos) << vtt;
   const auto bad =
-      RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=no/such/dir/s.vtt"}),
+      RunProgram({.args = With({"--autoplay=0", "--passes=1", "--subtitles=/dev/null/s.vtt"}),
                   .dump = false});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("s.vtt"), std::string::npos) << bad.err;

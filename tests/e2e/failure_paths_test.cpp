@@ -387,6 +387,28 @@ TEST_P(Refused, EndsWithStatusTwoAndItsMessageBeforeWritingAnything) {
 INSTANTIATE_TEST_SUITE_P(Headless, Refused, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An option it cannot use: its one line and where to look, not the whole usage.
+TEST(Options, UnknownOrMalformedSaysOneLineAndWhereToLook) {
+  const struct {
+    std::string arg;
+    std::string line;
+  } cases[] = {
+      {"--bogus", "qzpresent: unknown option --bogus"},
+      {"--scale=zero", "qzpresent: --scale: expected a whole number 1-8, got \"zero\""},
+      {"--wav", "qzpresent: --wav: needs a value: --wav=FILE"},
+      {"--headless=yes", "qzpresent: --headless: takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    RunSetup run{FreshFolder()};
+    test::Child child({QZ_EXE, "--headless", "--autoplay=0", c.arg}, run.env, run.dir);
+    EXPECT_EQ(child.wait(kRunLimit), 2);
+    EXPECT_EQ(child.err(), c.line + "\nTry 'qzpresent --help' for more.\n");
+    EXPECT_EQ(child.out(), "");
+    fs::remove_all(run.dir);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Outputs that cannot be written, or that are not plain files: what is there is
 // written into or left whole, the run ends with status 1 and one message naming the
@@ -412,6 +434,11 @@ std::function<void(RunSetup&)> Targets(std::function<void(const fs::path&)> make
     make(run.dir);
     run.args = args;
   };
+}
+
+std::string WholeWav(const fs::path& path) {
+  const auto check = test::CheckWav(path);
+  return check.complete && check.samples > 0 ? "" : path.filename().string() + ": " + check.why;
 }
 
 std::string StillA(const fs::path& path, fs::file_type type) {
@@ -464,11 +491,41 @@ const OutputCase kOutputCases[] = {
      .status = 1,
      .message = "qzpresent: cannot write folder: it is a folder\n",
      .wavComplete = false},
-    {.name = "WavInAMissingFolder",
-     .prepare = Targets([](const fs::path&) {}, {"--wav=absent/out.wav"}),
+    // Missing folders on an output's path are made, whichever output comes first: the
+    // sound begins before the first step's dump has made the dump folder.
+    {.name = "WavInMissingFolders",
+     .prepare = Targets([](const fs::path&) {}, {"--wav=absent/deeper/out.wav"}),
+     .status = 0,
+     .message = nullptr,
+     .wavComplete = false,
+     .after = [](const fs::path& d) { return WholeWav(d / "absent" / "deeper" / "out.wav"); }},
+    {.name = "WavInTheDumpFolder",
+     .prepare = Targets([](const fs::path&) {}, {"--wav=dump/sound.wav"}),
+     .status = 0,
+     .message = nullptr,
+     .wavComplete = false,
+     .after = [](const fs::path& d) { return WholeWav(d / "dump" / "sound.wav"); }},
+    {.name = "DumpAndSubtitlesInMissingFolders",
+     .prepare = Targets([](const fs::path&) {}, {"--dump=a/b/dump", "--subtitles=c/d/run.vtt"}),
+     .status = 0,
+     .message = nullptr,
+     .dumps = false,
+     .after =
+         [](const fs::path& d) {
+           if (!fs::exists(d / "a" / "b" / "dump" / "0001.json")) return std::string("no dumps");
+           const std::string vtt = test::ReadWholeFile(d / "c" / "d" / "run.vtt");
+           return vtt.starts_with("WEBVTT") ? std::string() : std::string("no subtitles");
+         }},
+    {.name = "WavBehindAFile",
+     .prepare = Targets([](const fs::path& d) { WriteFile(d / "file", "mine"); },
+                        {"--wav=file/out.wav"}),
      .status = 1,
-     .message = "qzpresent: cannot write absent/out.wav: No such file or directory\n",
-     .wavComplete = false},
+     .message = "qzpresent: cannot write file/out.wav: something other than a folder is in the way\n",
+     .wavComplete = false,
+     .after =
+         [](const fs::path& d) {
+           return test::ReadWholeFile(d / "file") == "mine" ? "" : "the file was changed";
+         }},
     {.name = "DumpFolderIsAFile",
      .prepare = Targets([](const fs::path& d) { WriteFile(d / "file", "mine"); }, {"--dump=file"}),
      .status = 1,

@@ -437,7 +437,8 @@ TEST(VideoErrors, ANameOrPlaceItCannotUseStopsItBeforeItStarts) {
   } cases[] = {
       {"show.avi", 2, ".mp4, .webm or .mkv"},
       {"show", 2, ".mp4, .webm or .mkv"},
-      {"/nonexistent/folder/show.mp4", 1, "show.mp4"},
+      // No folder can be made in a device's place.
+      {"/dev/null/folder/show.mp4", 1, "show.mp4"},
       {folder.string(), 1, "qz-video-folder.mp4"},
   };
   for (const auto& c : cases) {

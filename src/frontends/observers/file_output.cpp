@@ -24,6 +24,8 @@ std::string Reason(int error) {
   switch (error) {
     case EISDIR:
       return "it is a folder";
+    case ENOTDIR:
+      return "something other than a folder is in the way";
     case ENXIO:
       // Opening a FIFO for writing without blocking fails so when nothing reads it.
       return "nothing reads from it (start the reader first)";
@@ -48,6 +50,15 @@ fs::path FinalTarget(const fs::path& path) {
   return p;
 }
 
+// The folder and its parents, made where missing: 0, or why not as an errno.
+int MakeFolders(const fs::path& dir) {
+  if (dir.empty()) return 0;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // create_directories reports a file in the way as "File exists".
+  return !ec ? 0 : ec == std::errc::file_exists ? ENOTDIR : ec.value();
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const fs::path& path) : path_(path) {
@@ -67,6 +78,7 @@ OutputFile::OutputFile(const fs::path& path) : path_(path) {
     return;
   }
   target_ = FinalTarget(path);
+  MakeFoldersFor(target_);
   // Hidden, and unique per process and call, so that parallel writers never meet.
   temporary_ = target_;
   temporary_.replace_filename("." + target_.filename().string() + ".tmp" +
@@ -164,13 +176,11 @@ void CopyToOutput(const fs::path& from, const fs::path& to) {
 }
 
 void MakeOutputFolder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!ec) return;
-  // create_directories reports a file in the way as "File exists".
-  if (ec == std::errc::file_exists || ec == std::errc::not_a_directory)
-    throw OutputError(dir, "something other than a folder is in the way");
-  throw OutputError(dir, ec.message());
+  if (const int error = MakeFolders(dir)) throw OutputError(dir, Reason(error));
+}
+
+void MakeFoldersFor(const fs::path& file) {
+  if (const int error = MakeFolders(file.parent_path())) throw OutputError(file, Reason(error));
 }
 
 }  // namespace qz::platform

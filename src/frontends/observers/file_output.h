@@ -18,8 +18,9 @@ namespace qz::platform {
 // fails at once (ENXIO) instead of leaving the run waiting for one. Otherwise they go
 // to a temporary file in the folder of the final target (symlinks followed, relative
 // ones from their own folder), which commit() renames onto the target, so a reader
-// never sees a partial file and a symlink keeps pointing where it did. A replaced
-// file keeps its permissions. Every failure throws OutputError.
+// never sees a partial file and a symlink keeps pointing where it did. Missing folders
+// on the target's path are made. A replaced file keeps its permissions. Every failure
+// throws OutputError.
 class OutputFile {
  public:
   explicit OutputFile(const std::filesystem::path& path);
@@ -54,5 +55,7 @@ void CopyToOutput(const std::filesystem::path& from, const std::filesystem::path
 
 // The folder and its parents, made where missing. Throws OutputError.
 void MakeOutputFolder(const std::filesystem::path& dir);
+// The folders on the way to `file`, made where missing. Throws OutputError naming it.
+void MakeFoldersFor(const std::filesystem::path& file);
 
 }  // namespace qz::platform

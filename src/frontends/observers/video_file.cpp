@@ -21,6 +21,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "frontends/observers/file_output.h"
+
 namespace qz::observers {
 namespace fs = std::filesystem;
 
@@ -664,6 +666,12 @@ VideoFile::VideoFile(const fs::path& path, VideoSettings settings) : impl_(new I
   if (fs::is_directory(path, error)) {
     throw VideoFileError(VideoFileError::Kind::Path,
                          "cannot write " + path.string() + ": it is a folder");
+  }
+  // Missing folders are made, as for every output.
+  try {
+    platform::MakeFoldersFor(path);
+  } catch (const platform::OutputError& e) {
+    throw VideoFileError(VideoFileError::Kind::Path, e.what());
   }
   // Hidden and unique, as the other outputs' temporaries.
   m.temporary = path;

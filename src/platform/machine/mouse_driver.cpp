@@ -76,6 +76,7 @@ void MouseDriver::call(RegisterBlock& regs) {
       break;
     case kGetState:
       ++stateReads_;
+      unread_ = false;
       regs[reg::kAx] = ButtonWord(left_);
       regs[reg::kBx] = ButtonWord(right_);
       regs[reg::kCx] = Word(x_);
@@ -111,9 +112,11 @@ void MouseDriver::call(RegisterBlock& regs) {
 }
 
 void MouseDriver::hostMove(int x, int y) {
+  const int fromX = x_, fromY = y_;
   x_ = x;
   y_ = y;
   clampToRange();
+  unread_ = unread_ || x_ != fromX || y_ != fromY;
 }
 
 void MouseDriver::hostButton(bool left, bool down) {
@@ -121,6 +124,7 @@ void MouseDriver::hostButton(bool left, bool down) {
   if (state == down) return;
   state = down;
   ++buttonChanges_;
+  unread_ = true;
   const std::size_t b = left ? 0 : 1;
   auto& count = down ? pressCount_[b] : releaseCount_[b];
   auto& at = down ? pressAt_[b] : releaseAt_[b];

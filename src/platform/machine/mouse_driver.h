@@ -39,6 +39,9 @@ class MouseDriver {
   std::uint64_t stateReads() const { return stateReads_; }
   // Presses and releases from the host: a program waiting for input looks again.
   std::uint64_t buttonChanges() const { return buttonChanges_; }
+  // A move or a button of the host's since the program last asked for the buttons
+  // and position (function 3): its next look may act on it.
+  bool hostInputUnread() const { return unread_; }
   // Calls of any function, installed or not.
   std::uint64_t calls() const { return calls_; }
   // Set when the program moved the pointer (function 4), for the window to follow.
@@ -57,6 +60,7 @@ class MouseDriver {
   bool right_ = false;
   bool shown_ = false;
   bool programMoved_ = false;
+  bool unread_ = false;
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 399;
   std::array<int, 2> pressCount_{};
   std::array<int, 2> releaseCount_{};

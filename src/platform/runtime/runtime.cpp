@@ -205,8 +205,10 @@ void Runtime::pollWait() {
   endIfStuck();
   const double t = now();
   double until = t + kPollSlice;
-  // Until its step has begun, a prompt polls as always.
-  const double quiet = openPrompt_ ? std::min(nextDue(), nextClockChange(t)) : until;
+  // Until its step has begun, a prompt polls as always; so it does while the mouse
+  // holds what it has not yet looked at.
+  const bool resting = openPrompt_ && !machine_.mouse.hostInputUnread();
+  const double quiet = resting ? std::min(nextDue(), nextClockChange(t)) : until;
   if (!emulated()) {
     until = std::max(until, quiet);
   } else {
@@ -232,10 +234,12 @@ double Runtime::nextClockChange(double t) const {
 }
 
 // Only a source or the host's devices can answer a prompt; a headless run has no
-// devices, so a prompt that no source will ever reach would wait forever.
+// devices, so a prompt that no source will ever reach would wait forever. Input the
+// program has yet to read (a key, or a move or button it has not asked about: a held
+// button answers at the next look) may still answer it.
 void Runtime::endIfStuck() {
   if (!settings_.endWhenStuck || replay_ || !openPrompt_ || !machine_.keys.empty() ||
-      nextDue() != kNever)
+      machine_.mouse.hostInputUnread() || nextDue() != kNever)
     return;
   std::string why;
   for (const InputSource* source : sources_)

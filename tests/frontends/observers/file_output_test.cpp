@@ -154,14 +154,18 @@ const FailureCase kFailures[] = {
        return d / "folder";
      },
      "it is a folder"},
-    {"MissingFolder", [](const TempFolder& d) { return d / "absent" / "out"; },
-     "No such file or directory"},
     {"FileInThePlaceOfAFolder",
      [](const TempFolder& d) {
        WriteBytes(d / "file", "x");
        return d / "file" / "out";
      },
-     "Not a directory"},
+     "something other than a folder is in the way"},
+    {"FileInThePlaceOfAMissingFoldersParent",
+     [](const TempFolder& d) {
+       WriteBytes(d / "file", "x");
+       return d / "file" / "absent" / "out";
+     },
+     "something other than a folder is in the way"},
     {"NameTooLong", [](const TempFolder& d) { return d / std::string(300, 'n'); },
      "File name too long"},
     {"SymlinkLoop",
@@ -251,9 +255,23 @@ TEST(OutputFile, WriteAtPatchesWhatWasWritten) {
 
 TEST(OutputFile, ControlCharactersInThePathAreEscapedInTheMessage) {
   TempFolder dir;
-  const fs::path path = dir / "absent" / "\x1b[2J";
+  WriteBytes(dir / "file", "x");
+  const fs::path path = dir / "file" / "\x1b[2J";
   EXPECT_EQ(FailureOf([&] { WriteFileReplacing(path, "x"); }),
-            "cannot write " + (dir / "absent").string() + "/\\x1b[2J: No such file or directory");
+            "cannot write " + (dir / "file").string() +
+                "/\\x1b[2J: something other than a folder is in the way");
+}
+
+TEST(OutputFile, MakesTheMissingFoldersOnItsWay) {
+  TempFolder dir;
+  WriteFileReplacing(dir / "a" / "b" / "out", "bytes");
+  EXPECT_EQ(ReadBytes(dir / "a" / "b" / "out"), "bytes");
+  // Through a dangling symlink: the folders where it points.
+  fs::create_symlink("c/d/target", dir / "link");
+  WriteFileReplacing(dir / "link", "linked");
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(ReadBytes(dir / "c" / "d" / "target"), "linked");
+  EXPECT_TRUE(Leftovers(dir.path()).empty());
 }
 
 TEST(MakeOutputFolder, MakesParentsAndNamesWhatIsInTheWay) {

@@ -149,11 +149,12 @@ TEST_F(PngWriter, ReplacesAnExistingFile) {
 }
 
 TEST_F(PngWriter, FailureThrowsAndLeavesNoFile) {
-  EXPECT_THROW(WritePng(dir_ / "missing" / "a.png", Gradient(4, 4)), std::runtime_error);
+  std::ofstream(dir_ / "plain") << "x";
+  EXPECT_THROW(WritePng(dir_ / "plain" / "a.png", Gradient(4, 4)), std::runtime_error);
   // A folder where the file should go: the rename fails after the data was written.
   fs::create_directory(dir_ / "taken.png");
   EXPECT_THROW(WritePng(dir_ / "taken.png", Gradient(4, 4)), std::runtime_error);
-  EXPECT_EQ(Files(), std::vector<fs::path>{"taken.png"});
+  EXPECT_EQ(Files(), (std::vector<fs::path>{"plain", "taken.png"}));
   EXPECT_THROW(WritePng(dir_ / "empty.png", Image{}), std::runtime_error);
 }
 

@@ -497,8 +497,8 @@ TEST(VideoFile, BadNamesThrowBeforeAnyFileIsMade) {
       {folder.dir / "show.avi", VideoFileError::Kind::Container},
       {folder.dir / "show", VideoFileError::Kind::Container},
       {folder.dir / "clip.mp4", VideoFileError::Kind::Path},
-      {folder.dir / "missing" / "show.mp4", VideoFileError::Kind::Path},
       {folder.dir / "plain.txt" / "show.webm", VideoFileError::Kind::Path},
+      {folder.dir / "plain.txt" / "missing" / "show.mkv", VideoFileError::Kind::Path},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -520,6 +520,16 @@ TEST(VideoFile, NoFileWithoutFinish) {
     for (int n = 0; n < 5; ++n) video.addFrame(SourceFrame(n));
   }
   EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(VideoFile, MakesTheMissingFoldersOnItsWay) {
+  Folder folder;
+  {
+    VideoFile video(folder.dir / "a" / "b" / "show.mp4", Sample());
+    for (int n = 0; n < 5; ++n) video.addFrame(SourceFrame(n));
+    video.finish();
+  }
+  EXPECT_GT(fs::file_size(folder.dir / "a" / "b" / "show.mp4"), 0u);
 }
 
 // Frames that do not compress, so that a small limit is reached within a few.

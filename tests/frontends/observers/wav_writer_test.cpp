@@ -181,7 +181,8 @@ TEST(WriteWav, CanonicalHeaderThenTheSamples) {
 }
 
 TEST(WriteWav, UnwritableFolderThrows) {
-  EXPECT_THROW(WriteWav("/nonexistent-folder/sound.wav", Samples{1, 2}), std::runtime_error);
+  // A device where its folder would be: no folder can be made there, even by root.
+  EXPECT_THROW(WriteWav("/dev/null/sound.wav", Samples{1, 2}), std::runtime_error);
 }
 
 }  // namespace

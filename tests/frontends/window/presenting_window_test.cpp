@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/picture_layout.h"
 #include "frontends/window/window_test_support.h"
 
 namespace qz::test::window {
@@ -57,6 +58,34 @@ TEST_F(PresentingWindow, AHeldSpaceAdvancesExactlyOneStep) {
   std::this_thread::sleep_for(1500ms);
   x_->xdotool({"keyup", "space"});
   EXPECT_TRUE(p->staysAt(ref(), 2, 2s));
+}
+
+// The left button held over "Ready" answers each prompt at its first look (every
+// prompt puts the pointer back on "Ready") until it is let go.
+TEST_F(PresentingWindow, AHeldButtonOverReadyRunsThroughThePromptsUntilReleased) {
+  Presentation* p = start({});
+  if (p == nullptr) GTEST_SKIP() << "no window";
+  ASSERT_TRUE(p->shows(ref(), 1));
+  const auto shot = p->capture();
+  ASSERT_TRUE(shot);
+  const platform::Rect picture =
+      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+  double wx = 0, wy = 0;
+  platform::FromGraphics(picture, {20, 392}, wx, wy);
+  x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
+               std::to_string(static_cast<int>(wy))});
+  x_->xdotool({"mousedown", "1"});
+  std::this_thread::sleep_for(3s);
+  x_->xdotool({"mouseup", "1"});
+  // Let go, the show comes to rest at a pause prompt past the second step (a click
+  // goes one step), once the animation it was in has ended.
+  std::size_t at = 0;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (at == 0 && p->child().running() && std::chrono::steady_clock::now() < end)
+    for (std::size_t step = 3; step < ref().steps.size() && at == 0; ++step)
+      if (p->against(ref(), step).count == 0) at = step;
+  ASSERT_NE(at, 0u) << "the window shows none of the pass's later pauses";
+  EXPECT_TRUE(p->staysAt(ref(), at, 2s));
 }
 
 TEST_F(PresentingWindow, LeftAfterThreeStepsShowsTheStepBefore) {

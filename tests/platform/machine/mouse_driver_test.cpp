@@ -61,6 +61,26 @@ TEST(MouseDriver, StateGivesButtonsAndPosition) {
   EXPECT_EQ(driver.stateReads(), 3u);
 }
 
+TEST(MouseDriver, HostInputIsUnreadUntilTheStateIsAsked) {
+  MouseDriver driver;
+  EXPECT_FALSE(driver.hostInputUnread());
+  driver.hostMove(320, 200);  // where it already is
+  EXPECT_FALSE(driver.hostInputUnread());
+  driver.hostMove(20, 391);
+  EXPECT_TRUE(driver.hostInputUnread());
+  Call(driver, 3);
+  EXPECT_FALSE(driver.hostInputUnread());
+  driver.hostButton(true, true);
+  Call(driver, 5);  // the presses, not the state
+  EXPECT_TRUE(driver.hostInputUnread());
+  Call(driver, 3);
+  driver.hostButton(true, true);  // still held: nothing new
+  Call(driver, 4, 0, 7, 391);     // the program's own move
+  EXPECT_FALSE(driver.hostInputUnread());
+  driver.hostMove(2000, 391);  // clamped onto the edge: a move all the same
+  EXPECT_TRUE(driver.hostInputUnread());
+}
+
 TEST(MouseDriver, SetPositionIsClampedAndReported) {
   MouseDriver driver;
   Call(driver, 4, 0, 7, 391);
