@@ -10,11 +10,11 @@
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_album.h"
 #include "frontends/sources/navigation.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_input.h"
-#include "platform/machine/machine.h"
-#include "platform/runtime/runtime.h"
 
 namespace {
 
