@@ -133,6 +133,7 @@ void WindowScreen::open(const HostOptions& options) {
     rendererName_ = info.name;
   }
   targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  if (rendererName_ == "software") put_ = std::make_unique<SurfacePut>(window_);
 
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                              kScreenWidth, kScreenHeight);
@@ -174,6 +175,7 @@ WindowScreen::~WindowScreen() {
   }
   DisplayClosing();
   view_.reset();
+  put_.reset();
   if (stage_ != nullptr) SDL_DestroyTexture(stage_);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -237,7 +239,7 @@ void WindowScreen::draw() {
     const SDL_Rect dst{rows.x, rows.y, rows.w, rows.h};
     SDL_RenderCopy(renderer_, frame_, &src, &dst);
     SDL_RenderFlush(renderer_);
-    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+    if (!put_ || !put_->put({&dst, 1})) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
     drawRows_ = {};
     return;
   }
@@ -272,6 +274,7 @@ void WindowScreen::drawWhole(const PictureLayout& l) {
     SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+  if (put_) put_->forget();
 }
 
 // ---- The windows' own state --------------------------------------------------------

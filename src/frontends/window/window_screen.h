@@ -15,6 +15,7 @@
 #include "frontends/common/screen_watch.h"
 #include "frontends/live/live_screen.h"
 #include "frontends/window/presenter_window.h"
+#include "frontends/window/surface_put.h"
 
 namespace qz::platform {
 
@@ -88,6 +89,8 @@ class WindowScreen final : public LiveScreen {
   Size drawnOutput_;
   PictureLayout drawnLayout_;
   std::uint64_t frames_ = 0, presents_ = 0;
+  // The software renderer's bands, put without waiting for the X server.
+  std::unique_ptr<SurfacePut> put_;
 
   std::unique_ptr<PresenterWindow> view_;
 };
