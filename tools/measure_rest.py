@@ -119,10 +119,10 @@ class X:
 def pictured(pixels):
     """Whether the pixels are more than one colour: a picture, not a window's first fill
     (the padding byte of each pixel is ignored)."""
-    if len(pixels) < 4:
-        return False
-    first = pixels[0:3]
-    return any(pixels[i:i + 3] != first for i in range(4, len(pixels), 4))
+    for channel in (pixels[0::4], pixels[1::4], pixels[2::4]):
+        if channel and channel.count(channel[0]) != len(channel):
+            return True
+    return False
 
 
 def png_to_pdf(png_path, pdf_path, width, height):
@@ -427,7 +427,7 @@ def main():
                   % (label, where, cpu, wakeups, preempted, count, ms(picture), ms(key)))
         print()
         print("first picture: qzpresent's title %.2f times the viewer's page of it (medians of %s "
-              "and %s ms; at most 1.2 wanted)" % (ratio, ms(median(qz_pictures)),
+              "and %s; at most 1.2 wanted)" % (ratio, ms(median(qz_pictures)),
                                                   ms(median(viewer_pictures))))
     finally:
         for proc in reversed(started):
