@@ -6,10 +6,14 @@ time to the first picture and a key's time to the screen. Prints a Markdown tabl
     tools/measure_rest.py [--exe build/src/qzpresent] [--seconds 20] [--runs 5]
 
 Processor time is read from /proc/PID/task/*/schedstat (nanoseconds on a processor) and
-wake-ups are the voluntary and involuntary context switches of /proc/PID/task/*/status,
-both summed over all threads. The screen is read through Xlib (ctypes), keys are sent
-through the XTEST extension: nothing beyond Python's standard library and the X
-libraries that Xvfb's machine has anyway.
+wake-ups are the voluntary context switches of /proc/PID/task/*/status (the times a
+thread went to sleep and was woken), the involuntary ones (preempted by another
+process) beside them, all summed over all threads. The first picture is the first time
+the window shows more than one colour: the title screen drawn, for qzpresent, and for
+the viewer a one-page PDF of the same screen (the export's first picture, at the
+window's size). The screen is read through Xlib (ctypes), keys are sent through the
+XTEST extension: nothing beyond Python's standard library and the X libraries that
+Xvfb's machine has anyway.
 """
 import argparse
 import ctypes
@@ -112,9 +116,60 @@ class X:
         return sent
 
 
-def lit(pixels):
-    """Whether any pixel is other than black (the padding byte of each pixel is ignored)."""
-    return pixels.replace(b"\0\0\0\0", b"").replace(b"\0\0\0\xff", b"") != b""
+def pictured(pixels):
+    """Whether the pixels are more than one colour: a picture, not a window's first fill
+    (the padding byte of each pixel is ignored)."""
+    for channel in (pixels[0::4], pixels[1::4], pixels[2::4]):
+        if channel and channel.count(channel[0]) != len(channel):
+            return True
+    return False
+
+
+def png_to_pdf(png_path, pdf_path, width, height):
+    """A one-page PDF of a PNG, the page width x height points: the PNG's compressed
+    rows go into the PDF as they are (PDF reads PNG's row filters), so that nothing
+    beyond the standard library is needed."""
+    import struct
+    with open(png_path, "rb") as f:
+        data = f.read()
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    if interlace or colour not in (2, 3):
+        raise RuntimeError("%s: only non-interlaced RGB or indexed PNGs" % png_path)
+    colours = 3 if colour == 2 else 1
+    space = ("/DeviceRGB" if colour == 2 else
+             "[/Indexed /DeviceRGB %d <%s>]" % (len(palette) // 3 - 1, palette.hex()))
+    content = b"q %d 0 0 %d 0 0 cm /I Do Q" % (width, height)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << /XObject << /I 5 0 R >> >>"
+        b" /Contents 4 0 R >>" % (width, height),
+        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace %s /BitsPerComponent %d"
+        b" /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors %d /BitsPerComponent %d"
+        b" /Columns %d >> /Length %d >>\nstream\n" % (w, h, space.encode(), depth, colours, depth, w,
+                                                      len(idat)) + idat + b"\nendstream",
+    ]
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(pdf_path, "wb") as f:
+        f.write(out)
 
 
 # ---- Processes ----------------------------------------------------------------------
@@ -124,28 +179,33 @@ def threads(pid):
 
 
 def counters(pid):
-    """Processor nanoseconds and context switches, summed over the process's threads."""
-    ns = switches = 0
+    """Processor nanoseconds, voluntary and involuntary context switches, summed over the
+    process's threads."""
+    ns = woken = preempted = 0
     for task in threads(pid):
         try:
             with open(task + "/schedstat") as f:
                 ns += int(f.read().split()[0])
             with open(task + "/status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
+                    if line.startswith("voluntary_ctxt_switches"):
+                        woken += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches"):
+                        preempted += int(line.split()[1])
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended in between
-    return ns, switches
+    return ns, woken, preempted
 
 
 def rest(pid, seconds):
-    """% of one core and wake-ups a second over `seconds`, and the threads seen."""
-    ns0, sw0 = counters(pid)
+    """% of one core, wake-ups and preemptions a second over `seconds`, and the threads
+    seen."""
+    ns0, woken0, pre0 = counters(pid)
     n0 = len(threads(pid))
     time.sleep(seconds)
-    ns1, sw1 = counters(pid)
-    return 100.0 * (ns1 - ns0) / 1e9 / seconds, (sw1 - sw0) / seconds, max(n0, len(threads(pid)))
+    ns1, woken1, pre1 = counters(pid)
+    return (100.0 * (ns1 - ns0) / 1e9 / seconds, (woken1 - woken0) / seconds,
+            (pre1 - pre0) / seconds, max(n0, len(threads(pid))))
 
 
 def find_window(pid, name, env, limit=10.0):
@@ -188,16 +248,17 @@ def stop(proc):
 
 
 def first_picture(x, program):
-    """Milliseconds from the process's start to the first non-black pixel in its window."""
+    """Milliseconds from the process's start to its window's first picture: more than one
+    colour in it."""
     proc, started = program.start()
     try:
         window = find_window(proc.pid, program.name, program.env)
         area = x.area(window)
         end = time.monotonic() + 10
         while time.monotonic() < end:
-            if lit(x.sample(area)):
+            if pictured(x.sample(area)):
                 return 1000 * (time.monotonic() - started)
-        raise RuntimeError(program.label + ": the window stayed black")
+        raise RuntimeError(program.label + ": the window showed no picture")
     finally:
         stop(proc)
 
@@ -254,9 +315,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="length of each rest measurement")
     parser.add_argument("--runs", type=int, default=5, help="starts and keys for each median")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "mupdf", "pdfseparate"):
+    for tool in ("Xvfb", "openbox", "xdotool", "mupdf"):
         if shutil.which(tool) is None:
-            sys.exit("%s is missing: apt-get install xvfb openbox xdotool mupdf poppler-utils" % tool)
+            sys.exit("%s is missing: apt-get install xvfb openbox xdotool mupdf" % tool)
     if not os.access(args.exe, os.X_OK):
         sys.exit("no executable at %s: build first" % args.exe)
 
@@ -284,22 +345,22 @@ def main():
         x = X(display)
         t = time.monotonic()
         for _ in range(20):
-            lit(x.sample((0, 0, 1280, 800)))
+            pictured(x.sample((0, 0, 1280, 800)))
         grab_ms = 1000 * (time.monotonic() - t) / 20
 
-        # A one-page PDF: the handout's first page.
+        # A one-page PDF of the title screen, at the size of qzpresent's window (--scale=2,
+        # 72 points an inch as the viewer shows it).
         export = os.path.join(work, "export")
         subprocess.run([args.exe, "--export=" + export, "--date=2026-12-20", "--time=10:00:00"],
                        env=env, check=True, capture_output=True)
-        page = os.path.join(work, "page.pdf")
-        subprocess.run(["pdfseparate", "-f", "1", "-l", "1", os.path.join(export, "handout.pdf"), page],
-                       check=True)
+        page = os.path.join(work, "title.pdf")
+        png_to_pdf(os.path.join(export, "step-01.png"), page, 1280, 800)
 
         # Debian's mupdf is a shell script that runs this one.
         mupdf = "/usr/lib/mupdf/mupdf-x11"
         if not os.access(mupdf, os.X_OK):
             mupdf = shutil.which("mupdf")
-        viewer = Program("mupdf (document viewer)", [mupdf, page], env, "page.pdf", "c", 1.0)
+        viewer = Program("mupdf (document viewer)", [mupdf, page], env, "title.pdf", "c", 1.0)
         qz = Program("qzpresent window", [args.exe, "--date=2026-12-20"], env, "", "space", 0)
         rows = []
 
@@ -320,13 +381,14 @@ def main():
         for _ in range(args.runs):
             keys.append(key_to_screen(x, x.area(window), "c"))
             time.sleep(0.3)
-        cpu, wakeups, count = rest(proc.pid, args.seconds)
+        cpu, wakeups, preempted, count = rest(proc.pid, args.seconds)
         stop(proc)
-        rows.append((viewer.label, "its page", cpu, wakeups, count, picture, median(keys)))
+        rows.append((viewer.label, "its page", cpu, wakeups, preempted, count, picture, median(keys)))
 
         # qzpresent: the first picture (the title), then each rest with its own start.
         picture = median(qz_pictures)
         for label, options, step in [("no sound card", [], "ready"), ("--mute", ["--mute"], "ready"),
+                                     ("--presenter --mute", ["--presenter", "--mute"], "ready"),
                                      ("no sound card", [], "quit"), ("--mute", ["--mute"], "quit")]:
             dumps = os.path.join(work, "dumps-%s-%s" % (step, len(options)))
             argv = [args.exe, "--dump=" + dumps, "--date=2026-12-20"] + options
@@ -341,13 +403,13 @@ def main():
             started.append(proc)
             wait_for_step(dumps, "pause" if step == "ready" else "quit", 120)
             time.sleep(2.0)  # past the prompt's first clock update
-            cpu, wakeups, count = rest(proc.pid, args.seconds)
+            cpu, wakeups, preempted, count = rest(proc.pid, args.seconds)
             key = float("nan")
-            if step == "ready":
+            if step == "ready" and "--presenter" not in options:
                 key = key_to_screen(x, x.area(find_window(proc.pid, "", env)), "space")
             stop(proc)
             where = ("first Ready prompt" if step == "ready" else "quit question") + ", " + label
-            rows.append(("qzpresent window", where, cpu, wakeups, count,
+            rows.append(("qzpresent window", where, cpu, wakeups, preempted, count,
                          picture if step == "ready" and not options else float("nan"), key))
 
         print("Measured %s on %s (%s, %d processors; Xvfb 1920 x 1080, openbox), %.0f s a rest, "
@@ -356,16 +418,17 @@ def main():
                                    args.runs))
         print("(the screen is read every %.1f ms: the times to a picture are that close)" % grab_ms)
         print()
-        print("| program | at | processor, % of one core | wake-ups a second | threads "
-              "| first picture after start | one key to the screen's first change |")
-        print("|---|---|---|---|---|---|---|")
+        print("| program | at | processor, % of one core | wake-ups a second | preempted a second "
+              "| threads | first picture after start | one key to the screen's first change |")
+        print("|---|---|---|---|---|---|---|---|")
         ms = lambda v: "–" if v != v else "%.1f ms" % v
-        for label, where, cpu, wakeups, count, picture, key in rows:
-            print("| %s | %s | %.3f | %.1f | %d | %s | %s |"
-                  % (label, where, cpu, wakeups, count, ms(picture), ms(key)))
+        for label, where, cpu, wakeups, preempted, count, picture, key in rows:
+            print("| %s | %s | %.3f | %.1f | %.1f | %d | %s | %s |"
+                  % (label, where, cpu, wakeups, preempted, count, ms(picture), ms(key)))
         print()
-        print("first picture: qzpresent %.2f times the viewer's first page (medians; at most 1.2 "
-              "wanted)" % ratio)
+        print("first picture: qzpresent's title %.2f times the viewer's page of it (medians of %s "
+              "and %s; at most 1.2 wanted)" % (ratio, ms(median(qz_pictures)),
+                                                  ms(median(viewer_pictures))))
     finally:
         for proc in reversed(started):
             stop(proc)

@@ -54,6 +54,7 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
   SDL_RendererInfo info{};
   software_ =
       SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
+  if (software_) put_ = std::make_unique<SurfacePut>(window_);
   // Waiting for the display's refresh here would halve the presentation's frames: the
   // view is shown when it changes, the presentation's own present keeps the pace.
   SDL_RenderSetVSync(renderer_, 0);
@@ -70,6 +71,7 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
 PresenterWindow::~PresenterWindow() {
   if (view_ != nullptr) SDL_DestroyTexture(view_);
   if (live_ != nullptr) SDL_DestroyTexture(live_);
+  put_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
@@ -169,6 +171,7 @@ void PresenterWindow::present() {
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(renderer_, live_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
+  if (put_) put_->forget();
   presentNeeded_ = wholeNeeded_ = false;
   ++presents_;
 }
@@ -181,7 +184,9 @@ void PresenterWindow::presentParts(bool clocks) {
   if (clocks) SDL_RenderCopy(renderer_, view_, &parts[1], &parts[1]);
   SDL_RenderCopy(renderer_, live_, nullptr, &parts[0]);
   SDL_RenderFlush(renderer_);
-  SDL_UpdateWindowSurfaceRects(window_, parts, clocks ? 2 : 1);
+  const int count = clocks ? 2 : 1;
+  if (!put_ || !put_->put({parts, static_cast<std::size_t>(count)}))
+    SDL_UpdateWindowSurfaceRects(window_, parts, count);
   ++presents_;
 }
 

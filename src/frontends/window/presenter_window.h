@@ -7,10 +7,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "frontends/common/picture_layout.h"
 #include "frontends/common/presenter_content.h"
+#include "frontends/window/surface_put.h"
 #include "platform/machine/composite.h"
 
 namespace qz::platform {
@@ -70,6 +72,7 @@ class PresenterWindow {
   // clocks and the live picture changed, only those parts are drawn and presented.
   bool software_ = false;
   bool wholeNeeded_ = true;
+  std::unique_ptr<SurfacePut> put_;  // those parts, without waiting for the X server
   std::uint64_t draws_ = 0, presents_ = 0;
 };
 

@@ -1,20 +1,31 @@
-// The window front end: the machine's screen in an SDL2 window, the host's keyboard
-// and mouse as the machine's, the beeper through the audio device, real time.
+// The window front end: the live host over SDL2's devices, the machine's screen in a
+// window (with --presenter, the presenter's view beside it), the host's keyboard and
+// mouse as the machine's, the beeper through the audio device, real time.
 #pragma once
 
-#include <memory>
+#include <chrono>
 
 #include "frontends/common/host_options.h"
-#include "platform/runtime/host.h"
+#include "frontends/live/live_host.h"
+#include "frontends/window/window_input.h"
+#include "frontends/window/window_screen.h"
+#include "frontends/window/window_sound.h"
 
 namespace qz::platform {
 
 struct Machine;
-
-class Presenter;
 class PresenterContent;
 
-class WindowHost final : public Host {
+// The devices come first, so that they are there before the host and outlive it.
+struct WindowDevices {
+  WindowDevices(Machine& machine, const HostOptions& options);
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  WindowScreen screen;
+  WindowInput input;
+  WindowSound sound;
+};
+
+class WindowHost final : private WindowDevices, public LiveHost {
  public:
   // Opens the window at once, and with --presenter the presenter's view beside it.
   // Throws DisplayError (window_placement.h) for a display the desktop does not have,
@@ -22,28 +33,9 @@ class WindowHost final : public Host {
   // the run goes on silently (said once).
   WindowHost(Machine& machine, const HostOptions& options);
   ~WindowHost() override;
-  WindowHost(const WindowHost&) = delete;
-  WindowHost& operator=(const WindowHost&) = delete;
 
-  // Seconds of a steady clock since the window was opened.
-  double now() const override;
-  // Carries events into the machine and presents changed screens (at most once a
-  // display refresh, never while minimised), sleeping in between. Throws ProgramExit
-  // when the window is closed.
-  void advance(double until, bool wakeOnInput) override;
-  void playNote(const Note& note) override;
-  // By the audio device's clock: what it has still to render of the queued notes.
-  double soundEndsAt(double reckoned) override;
-  void holdScreen() override;
-
-  // The presenter's keys and overlays; the entry attaches what they act on.
-  Presenter& presenter();
   // With --presenter: what its view shows (until then it stays black).
-  void attachPresenterView(PresenterContent* content);
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  void attachPresenterView(PresenterContent* content) { screen.attachView(content); }
 };
 
 }  // namespace qz::platform

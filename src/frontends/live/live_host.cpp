@@ -1,0 +1,112 @@
+#include "frontends/live/live_host.h"
+
+#include <algorithm>
+
+#include "platform/machine/machine.h"
+#include "platform/runtime/program_exit.h"
+
+namespace qz::platform {
+
+namespace {
+// A yield where no time passes (the prompts read the mouse right after the key poll
+// has slept) needs no second look at the events sooner than this.
+constexpr double kPumpInterval = 0.002;
+}  // namespace
+
+LiveHost::LiveHost(Machine& machine, const HostOptions& options, LiveDevices devices)
+    : machine_(machine),
+      devices_(std::move(devices)),
+      controls_(machine, options.locked, devices_.page),
+      targets_{controls_, machine.mouse, buttons_, devices_.clock} {}
+
+bool LiveHost::pump() {
+  const bool input = devices_.input.pump(targets_);
+  if (input) devices_.sound.wake();
+  return input;
+}
+
+void LiveHost::advance(double until, bool wakeOnInput) {
+  LiveScreen& screen = devices_.screen;
+  LiveInput& input = devices_.input;
+  bool came = false;
+  for (;;) {
+    if (until > now() || now() - lastPump_ >= kPumpInterval) {
+      came = pump() || came;
+      lastPump_ = now();
+    }
+    if (screen.lost()) throw ProgramExit{kStatusFailure};
+    const double t = now();
+    buttons_.releaseDue(machine_.mouse, t);
+    if (machine_.mouse.takeProgramMove())
+      input.followProgramPointer(machine_.mouse.x(), machine_.mouse.y());
+    input.yieldPointer(machine_.mouse.pointerShown() &&
+                       controls_.state().mode != PresenterMode::Overview);
+    if (watch_.changed(machine_, t) || controls_.version() != controlsShown_)
+      composeNeeded_ = presentNeeded_ = true;
+    if (screen.stale()) presentNeeded_ = true;
+    devices_.sound.rest(wakeOnInput);
+    const double presentAt = lastPresent_ + screen.frameInterval() * 0.9;
+    const bool shown = screen.takesFrames();
+    if (presentNeeded_ && shown && t >= presentAt) present();
+    if (wakeOnInput && !presentNeeded_ && lastPresent_ >= 0) devices_.sound.settled();
+    const double tendAt = screen.tend(now());
+    if (t >= until || (wakeOnInput && came)) {
+      input.returning(now());
+      return;
+    }
+    double wake = std::min({until, tendAt, watch_.nextBlinkChange(t), buttons_.nextRelease()});
+    if (presentNeeded_ && shown) wake = std::min(wake, presentAt);
+    if (input.waitUntil(wake, !wakeOnInput, targets_)) {
+      devices_.sound.wake();
+      came = true;
+    }
+  }
+}
+
+PixelRows LiveHost::compose() {
+  PixelRows rows = watch_.takeDamage();
+  const PresenterState& state = controls_.state();
+  // An overlay may lie over any row: with one, or just after one, all are composed.
+  const bool decorated =
+      state.mode != PresenterMode::Show || controls_.paused() || !state.digits.empty();
+  if (decorated || pictureDecorated_ || picture_.pixels.empty()) {
+    picture_ = watch_.frame(machine_);
+    controls_.decorate(picture_);
+    rows = PixelRows::Whole();
+  } else {
+    watch_.redraw(machine_, picture_, rows);
+  }
+  pictureDecorated_ = decorated;
+  controlsShown_ = controls_.version();
+  ++composes_;
+  return rows;
+}
+
+void LiveHost::present() {
+  PixelRows rows;
+  if (composeNeeded_) rows = compose();
+  composeNeeded_ = false;
+  devices_.screen.present(picture_, rows);
+  presentNeeded_ = false;
+  lastPresent_ = now();
+}
+
+void LiveHost::playNote(const Note& note) { devices_.sound.play(note); }
+
+double LiveHost::soundEndsAt(double reckoned) {
+  const auto left = devices_.sound.untilNextNote();
+  return left ? now() + *left : reckoned;
+}
+
+void LiveHost::holdScreen() {
+  const std::uint64_t buttons = machine_.mouse.buttonChanges();
+  machine_.keys.clear();
+  try {
+    while (machine_.keys.empty() && machine_.mouse.buttonChanges() == buttons)
+      advance(now() + 3600, true);
+  } catch (const ProgramExit&) {
+    // Closed: that dismisses it too.
+  }
+}
+
+}  // namespace qz::platform

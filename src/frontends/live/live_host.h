@@ -1,0 +1,79 @@
+// The runtime's host for every real-time front end, over its screen, input and sound:
+// events in, the held buttons, the pointers, the screen watch, the pacing of presents
+// and the sleep to the next due moment, and the frame composed with the show's
+// controls' overlays. A front end makes its three devices and one of these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "frontends/common/held_buttons.h"
+#include "frontends/common/host_options.h"
+#include "frontends/common/presenter.h"
+#include "frontends/common/screen_watch.h"
+#include "frontends/live/live_input.h"
+#include "frontends/live/live_screen.h"
+#include "frontends/live/live_sound.h"
+#include "platform/machine/composite.h"
+#include "platform/runtime/host.h"
+
+namespace qz::platform {
+
+struct Machine;
+
+struct LiveDevices {
+  LiveScreen& screen;
+  LiveInput& input;
+  LiveSound& sound;
+  // Seconds of a steady clock: the host's timeline.
+  std::function<double()> clock;
+  // The browser's page: its list of keys leaves out the window's own.
+  bool page = false;
+};
+
+class LiveHost : public Host {
+ public:
+  LiveHost(Machine& machine, const HostOptions& options, LiveDevices devices);
+  LiveHost(const LiveHost&) = delete;
+  LiveHost& operator=(const LiveHost&) = delete;
+
+  double now() const override { return devices_.clock(); }
+  // Carries events into the machine and presents changed screens (at most once a
+  // display refresh), sleeping in between. Throws ProgramExit when the show is closed
+  // or its display lost.
+  void advance(double until, bool wakeOnInput) override;
+  void playNote(const Note& note) override;
+  double soundEndsAt(double reckoned) override;
+  void holdScreen() override;
+
+  // The show's controls (the host's keys and overlays); the entry attaches what they
+  // act on.
+  Presenter& presenter() { return controls_; }
+  // Presents at the next turn though nothing changed.
+  void presentSoon() { presentNeeded_ = true; }
+  std::uint64_t composes() const { return composes_; }
+
+ private:
+  bool pump();
+  PixelRows compose();
+  void present();
+
+  Machine& machine_;
+  LiveDevices devices_;
+  Presenter controls_;
+  HeldButtons buttons_;
+  InputTargets targets_;
+  ScreenWatch watch_;
+
+  // The composed frame, kept whole: at a prompt only the clock's rows change.
+  Image picture_;
+  bool pictureDecorated_ = false;
+  std::uint64_t controlsShown_ = 0;
+  bool composeNeeded_ = true;
+  bool presentNeeded_ = true;
+  double lastPresent_ = -1;
+  double lastPump_ = -1;
+  std::uint64_t composes_ = 0;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,31 @@
+// The page's canvas as the live host's screen: each frame goes to qz_web.js whole, with
+// whether the page's pointer gives way to the program's and the step it shows.
+#pragma once
+
+#include "frontends/common/host_options.h"
+#include "frontends/live/live_screen.h"
+
+namespace qz::platform {
+
+class MouseDriver;
+
+class WebScreen final : public LiveScreen {
+ public:
+  WebScreen(const HostOptions& options, const MouseDriver& mouse);
+
+  double frameInterval() const override;
+  bool takesFrames() const override { return true; }
+  bool stale() const override { return false; }
+  void present(const Image& frame, PixelRows rows) override;
+  // The page maps its pointer onto the picture itself: the frame as it is.
+  PictureLayout layout() const override;
+
+  // A step has begun: the next frame is marked with its number for whoever watches.
+  void markStep(int step) { stepToMark_ = step; }
+
+ private:
+  const MouseDriver& mouse_;
+  int stepToMark_ = 0;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,15 @@
+// The window's screenshot key: the composite picture as the machine shows it, into the
+// next free qzpresent-NNNN.png of the folder (--shots, else the current one).
+#pragma once
+
+#include <filesystem>
+
+namespace qz::platform {
+
+struct Machine;
+
+// `next`: where the search for a free number starts; moved past the one taken. Says
+// on standard error what it wrote, or why it could not.
+void TakeScreenshot(const Machine& machine, const std::filesystem::path& folder, int& next);
+
+}  // namespace qz::platform

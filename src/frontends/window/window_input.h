@@ -1,0 +1,54 @@
+// The windows' keyboard and mouse through SDL's event queue: keys and typed text to the
+// show's controls, the pointer mapped from either window onto the picture, the
+// window's own requests (fullscreen, screenshots, swapping the displays) carried out,
+// and the host's pointer giving way to the program's.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "frontends/common/host_options.h"
+#include "frontends/live/live_input.h"
+
+namespace qz::platform {
+
+struct Machine;
+class WindowScreen;
+
+class WindowInput final : public LiveInput {
+ public:
+  WindowInput(Machine& machine, const HostOptions& options, WindowScreen& screen)
+      : machine_(machine), shots_(options.shots.value_or(".")), screen_(screen) {}
+
+  bool pump(InputTargets& to) override;
+  bool waitUntil(double wake, bool exact, InputTargets& to) override;
+  void followProgramPointer(int x, int y) override;
+  void yieldPointer(bool programShowsOne) override;
+
+  // The user closed a window: what the run leaves queued need not sound out.
+  bool closed() const { return closed_; }
+
+ private:
+  bool handle(const SDL_Event& e, InputTargets& to);  // true for a key or a button
+  void handleButton(const SDL_MouseButtonEvent& button, InputTargets& to);
+  void handleViewEvent(const SDL_Event& e, InputTargets& to);
+  void carryOut(HostRequest request, std::uint32_t windowID);
+  void moveTo(int windowX, int windowY, InputTargets& to);
+  [[noreturn]] void close();
+
+  Machine& machine_;
+  std::filesystem::path shots_;
+  WindowScreen& screen_;
+  bool pointerInWindow_ = false;
+  int hostX_ = 0, hostY_ = 0;  // window coordinates of the host pointer
+  bool hostPointerHidden_ = false;
+  GraphicsPoint viewPoint_;  // the last point of the view's live picture under its pointer
+  // SDL sends a held key's repeats as text too, right after the key's own event.
+  bool textFromRepeat_ = false;
+  int nextShot_ = 1;
+  bool closed_ = false;
+};
+
+}  // namespace qz::platform
