@@ -1,6 +1,7 @@
 #include "frontends/observers/wav_recorder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qz::platform {
 namespace {
@@ -12,8 +13,17 @@ constexpr double kBehind = 1.0;
 
 }  // namespace
 
-WavRecorder::WavRecorder(std::filesystem::path path)
-    : path_(std::move(path)), renderer_(kWavVolume) {}
+WavRecorder::WavRecorder(std::filesystem::path path, double gain)
+    : path_(std::move(path)), renderer_(kWavVolume), gain_(gain) {}
+
+void WavRecorder::append(std::span<const std::int16_t> samples) {
+  if (gain_ == 1.0) return stream_->append(samples);
+  scaled_.resize(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    scaled_[i] = static_cast<std::int16_t>(
+        std::clamp(std::lround(samples[i] * gain_), -32768L, 32767L));
+  stream_->append(scaled_);
+}
 
 // A file that cannot be written stops the recording, not the run: the run goes on
 // and ends with the message and status 1.
@@ -36,13 +46,13 @@ void WavRecorder::notePlayed(const Note& note) {
 void WavRecorder::timePassed(double /*from*/, double until, const Machine& /*machine*/) {
   guarded([&] {
     renderer_.renderUntil(std::max(0.0, until - kBehind),
-                          [&](std::span<const std::int16_t> s) { stream_->append(s); });
+                          [&](std::span<const std::int16_t> s) { append(s); });
   });
 }
 
 void WavRecorder::runEnded(double end, const Machine& /*machine*/) {
   guarded([&] {
-    renderer_.finish(end, [&](std::span<const std::int16_t> s) { stream_->append(s); });
+    renderer_.finish(end, [&](std::span<const std::int16_t> s) { append(s); });
     stream_->finish();
   });
   if (!failure_.empty()) throw OutputError(failure_);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontends/observers/wav_writer.h"
 #include "platform/runtime/observer.h"
@@ -13,7 +14,8 @@ namespace qz::platform {
 
 class WavRecorder final : public Observer {
  public:
-  explicit WavRecorder(std::filesystem::path path);
+  // `gain` scales the rendered samples (a file made to be shared is mastered).
+  explicit WavRecorder(std::filesystem::path path, double gain = 1.0);
   void notePlayed(const Note& note) override;
   void timePassed(double from, double until, const Machine& machine) override;
   // Throws OutputError when the file could not be written.
@@ -24,7 +26,11 @@ class WavRecorder final : public Observer {
   void guarded(F&& f);
 
   std::filesystem::path path_;
+  void append(std::span<const std::int16_t> samples);
+
   BeeperRenderer renderer_;
+  double gain_;
+  std::vector<std::int16_t> scaled_;
   std::optional<WavStream> stream_;
   std::string failure_;
 };
