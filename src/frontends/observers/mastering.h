@@ -10,7 +10,7 @@
 
 namespace qz::platform {
 
-inline constexpr double kMasteringGainDb = -12.0;
+inline constexpr double kMasteringGainDb = -12.6;
 
 inline double MasteringGain() { return std::pow(10.0, kMasteringGainDb / 20); }
 

@@ -112,7 +112,14 @@ void SubtitleBurner::drawBand(const Page* page) {
 
 std::span<const std::uint8_t> SubtitleBurner::picture(std::span<const std::uint8_t> screen,
                                                       int screenWidth, int screenHeight,
-                                                      double seconds) {
+                                                      double seconds, bool screenChanged) {
+  const auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) {
+    return p.start <= seconds + 1e-9 && seconds + 1e-9 < p.end;
+  });
+  const Page* shown = page == pages_.end() ? nullptr : &*page;
+  if (made_ && !screenChanged && shown == madeWith_) return picture_;
+  made_ = true;
+  madeWith_ = shown;
   picture_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* from = screen.data() + static_cast<std::size_t>(y * screenHeight / height_) *
@@ -120,10 +127,6 @@ std::span<const std::uint8_t> SubtitleBurner::picture(std::span<const std::uint8
     std::uint8_t* row = picture_.data() + static_cast<std::size_t>(y) * width_ * 3;
     for (int x = 0; x < width_; ++x) std::copy_n(from + (x * screenWidth / width_) * 3, 3, row + x * 3);
   }
-  const auto page = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) {
-    return p.start <= seconds + 1e-9 && seconds + 1e-9 < p.end;
-  });
-  const Page* shown = page == pages_.end() ? nullptr : &*page;
   if (!shown) return picture_;
   if (shown != band_->shown) drawBand(shown);
   cairo_surface_t* s = band_->surface;

@@ -26,9 +26,10 @@ class SubtitleBurner {
   SubtitleBurner& operator=(const SubtitleBurner&) = delete;
 
   // The screen (packed RGB, screenWidth x screenHeight) enlarged to the picture's size
-  // by nearest neighbour, with what shows at `seconds` drawn over it.
+  // by nearest neighbour, with what shows at `seconds` drawn over it. While neither the
+  // screen (`screenChanged` false) nor the text changes, the picture is not made again.
   std::span<const std::uint8_t> picture(std::span<const std::uint8_t> screen, int screenWidth,
-                                        int screenHeight, double seconds);
+                                        int screenHeight, double seconds, bool screenChanged);
 
   struct Page {
     double start, end;
@@ -42,6 +43,8 @@ class SubtitleBurner {
   int width_, height_;
   std::vector<Page> pages_;
   std::vector<std::uint8_t> picture_;
+  bool made_ = false;
+  const Page* madeWith_ = nullptr;
   struct Band;
   std::unique_ptr<Band> band_;
 };

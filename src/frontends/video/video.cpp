@@ -71,19 +71,22 @@ class VideoRecorder final : public Observer {
   // Every frame whose moment has come shows the screen as it stood up to now.
   void framesUntil(double until, const Machine& machine) {
     bool composed = false;
+    bool changed = false;
     while (file_.seconds() < until - 1e-9) {
       if (!composed) {
         // Most frames repeat the one before (a prompt, a pause): composing those again
         // would be most of the work.
-        if (watch_.changed(machine, until) || frame_.pixels.empty())
-          frame_ = Compose(machine, true);
+        changed = watch_.changed(machine, until) || frame_.pixels.empty();
+        if (changed) frame_ = Compose(machine, true);
         composed = true;
       }
       const std::span<const std::uint8_t> screen(
           reinterpret_cast<const std::uint8_t*>(frame_.pixels.data()),
           frame_.pixels.size() * sizeof(Rgb));
       if (burner_) {
-        file_.addFrame(burner_->picture(screen, frame_.width, frame_.height, file_.seconds()));
+        file_.addFrame(
+            burner_->picture(screen, frame_.width, frame_.height, file_.seconds(), changed));
+        changed = false;
       } else {
         file_.addFrame(screen);
       }

@@ -47,8 +47,8 @@ std::string AvText(int code) {
 // encoded; in the temporary folder for a FIFO or a device, which has no folder of files.
 fs::path ScratchFor(const fs::path& path, bool intoDevice, const char* role) {
   const fs::path dir = intoDevice ? fs::temp_directory_path() : path.parent_path();
-  return dir / ("." + path.filename().string() + "." + role + std::to_string(::getpid()) + "-" +
-                std::to_string(scratchCounter++));
+  return dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                std::to_string(scratchCounter++) + "." + role);
 }
 
 struct CodecDeleter {
