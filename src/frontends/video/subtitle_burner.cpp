@@ -15,21 +15,41 @@ std::size_t Characters(std::string_view text) {
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The cue's lines, each wrapped between words to at most `width` characters.
+// `row` wrapped between words to lines of at most `width` characters.
+std::vector<std::string> Wrapped(const std::string& row, std::size_t width) {
+  std::vector<std::string> lines;
+  std::istringstream words(row);
+  std::string line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && Characters(line) + 1 + Characters(word) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The cue's lines, each wrapped to at most `width` characters, in lines of even
+// length where it fits in as many ("Choose a prefecture code / from the map at left",
+// not a word alone on the second line).
 std::vector<std::string> Lines(const std::string& text, std::size_t width) {
   std::vector<std::string> lines;
   std::istringstream rows(text);
   for (std::string row; std::getline(rows, row);) {
-    std::istringstream words(row);
-    std::string line;
-    for (std::string word; words >> word;) {
-      if (!line.empty() && Characters(line) + 1 + Characters(word) > width) {
-        lines.push_back(line);
-        line.clear();
+    std::vector<std::string> wrapped = Wrapped(row, width);
+    if (wrapped.size() > 1) {
+      const std::size_t even = (Characters(row) + wrapped.size() - 1) / wrapped.size();
+      for (std::size_t w = even; w < width; ++w) {
+        std::vector<std::string> balanced = Wrapped(row, w);
+        if (balanced.size() == wrapped.size()) {
+          wrapped = std::move(balanced);
+          break;
+        }
       }
-      line += (line.empty() ? "" : " ") + word;
     }
-    if (!line.empty()) lines.push_back(line);
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
   }
   return lines;
 }
