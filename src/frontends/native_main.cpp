@@ -120,12 +120,19 @@ int Run(const HostOptions& options) {
     }
   }
 
-  // Each makes a run of its own: asked together, one would be left out unsaid.
-  if (options.video && options.exportDir) {
-    std::cerr << "qzpresent: --video and --export each record a pass of their own; "
-                 "give one of them (--video writes the sound with --wav, the subtitles "
-                 "with --subtitles)\n";
-    return kStatusUsage;
+  // The video records a pass of its own, held by --autoplay: what it cannot honour is
+  // refused rather than left out unsaid.
+  if (options.video) {
+    const char* other = options.exportDir ? "--export"
+                        : options.script  ? "--script"
+                        : options.presenter ? "--presenter"
+                                            : nullptr;
+    if (other) {
+      std::cerr << "qzpresent: --video and " << other
+                << " cannot go together: the video records its own pass (its sound with "
+                   "--wav, its subtitles with --subtitles, its steps with --dump)\n";
+      return kStatusUsage;
+    }
   }
   if (!options.video && (options.subtitlesOff || options.burnSubtitles)) {
     std::cerr << "qzpresent: --" << (options.subtitlesOff ? "subtitles-off" : "burn-subtitles")

@@ -582,6 +582,21 @@ TEST_F(Video, SubtitlesSayEachStepInEnglishAtItsMoment) {
   EXPECT_NE(srt.find(stamp), std::string::npos) << "no cue begins at " << at << " s";
 }
 
+// FFmpeg's libraries load only with the video's own program: the window's first
+// picture never waits for them.
+TEST(VideoProgram, OnlyItLinksFfmpeg) {
+  if (!test::HaveTool("readelf")) GTEST_SKIP() << "no readelf";
+  const fs::path exe = QZ_EXE;
+  const auto needed = [](const fs::path& program) {
+    return Output("readelf -d '" + program.string() + "' 2>/dev/null | grep NEEDED");
+  };
+  const std::string window = needed(exe);
+  ASSERT_NE(window.find("NEEDED"), std::string::npos) << "readelf read nothing";
+  for (const char* lib : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
+    EXPECT_EQ(window.find(lib), std::string::npos) << lib << " in qzpresent:\n" << window;
+  EXPECT_NE(needed(exe.parent_path() / "qzpresent-video").find("libavformat"), std::string::npos);
+}
+
 TEST(VideoErrors, ANameOrPlaceItCannotUseStopsItBeforeItStarts) {
   const fs::path folder = fs::path(::testing::TempDir()) / "qz-video-folder.mp4";
   fs::create_directories(folder);
@@ -596,7 +611,8 @@ TEST(VideoErrors, ANameOrPlaceItCannotUseStopsItBeforeItStarts) {
       {"/nonexistent/folder/show.mp4", {}, 1, "show.mp4"},
       {folder.string(), {}, 1, "qz-video-folder.mp4"},
       // A run of its own, which the video's run cannot be too: refused, not left out.
-      {"show.mp4", {"--export=pictures"}, 2, "--video and --export"},
+      {"show.mp4", {"--export=pictures"}, 2, "--video and --export cannot go together"},
+      {"show.mp4", {"--presenter", "--dump=dump"}, 2, "--video and --presenter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
