@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -368,6 +369,25 @@ TEST_F(Video, TheSidecarBesideEachVideoHoldsTheTracksCues) {
   }
   EXPECT_EQ(test::ReadWholeFile(video_->dir / "copy.vtt"),
             test::ReadWholeFile(video_->dir / "show.en.vtt"));
+}
+
+// A page shows the English through the sidecar, as browsers show no track from inside
+// the file: Chromium loads it as the video's <track> with all its cues, shown.
+TEST_F(Video, TheSidecarLoadsAsAPagesTrack) {
+  if (!test::HaveTool("chromium")) GTEST_SKIP() << "no chromium";
+  const std::string vtt = test::ReadWholeFile(webm_->dir / "show.en.vtt");
+  std::ofstream(webm_->dir / "page.html")
+      << "<!doctype html><video src='show.webm' muted><track kind=subtitles srclang=en "
+         "src='show.en.vtt' default></video><script>const v = document.querySelector('video');"
+         "v.querySelector('track').onload = () => { document.title = 'cues ' + "
+         "v.textTracks[0].cues.length + ' ' + v.textTracks[0].mode; };</script>";
+  const std::string dom = Output(
+      "timeout 60 chromium --headless=new --no-sandbox --disable-gpu "
+      "--allow-file-access-from-files --virtual-time-budget=5000 --dump-dom 'file://" +
+      (webm_->dir / "page.html").string() + "' 2>/dev/null");
+  EXPECT_NE(dom.find("<title>cues " + std::to_string(Count(vtt, " --> ")) + " showing</title>"),
+            std::string::npos)
+      << dom;
 }
 
 // Online video's loudness with room for the codecs: the video's sound in each codec,
