@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "frontends/observers/video_file.h"
+#include "frontends/video/video_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using qz::observers::VideoFile;
-using qz::observers::VideoSettings;
+using qz::platform::VideoFile;
+using qz::platform::VideoSettings;
 
 constexpr int kW = 640;
 constexpr int kH = 400;
@@ -139,7 +139,7 @@ void BM_VideoPass(benchmark::State& state, const char* extension) {
   Pass pass;
   VideoSettings settings;
   settings.threads = static_cast<int>(state.range(0));
-  settings.everyFrame = state.range(1) != 0;
+  settings.constantRate = state.range(1) != 0;
   for (int i = 0; i < kSlides; ++i) {
     const double start = (kTitle + kWipe + i * kSlide) / double(kFps);
     settings.subtitles.push_back({start, start + 5, "Slide " + std::to_string(i + 1)});

@@ -120,6 +120,26 @@ int Run(const HostOptions& options) {
     }
   }
 
+  // The video records a pass of its own, held by --autoplay: what it cannot honour is
+  // refused rather than left out unsaid.
+  if (options.video) {
+    const char* other = options.exportDir ? "--export"
+                        : options.script  ? "--script"
+                        : options.presenter ? "--presenter"
+                                            : nullptr;
+    if (other) {
+      std::cerr << "qzpresent: --video and " << other
+                << " cannot go together: the video records its own pass (its sound with "
+                   "--wav, its subtitles with --subtitles, its steps with --dump)\n";
+      return kStatusUsage;
+    }
+  }
+  if (!options.video && (options.subtitlesOff || options.burnSubtitles)) {
+    std::cerr << "qzpresent: --" << (options.subtitlesOff ? "subtitles-off" : "burn-subtitles")
+              << " is about the video: give it with --video=FILE\n";
+    return kStatusUsage;
+  }
+
   // Before the window opens: SDL then keeps these instead of turning SIGINT and
   // SIGTERM into a closed window (status 0).
   InstallSignalHandlers();
@@ -128,9 +148,18 @@ int Run(const HostOptions& options) {
 
 #if QZ_HAVE_VIDEO
   if (options.video) {
-    VideoRequest request{*options.video, options.scale, options.aspect,
-                         options.autoplay.value_or(5), options.passes, order,
-                         !options.noMouse};
+    const VideoRequest request{.file = *options.video,
+                               .scale = options.scale,
+                               .aspect = options.aspect,
+                               .hold = options.autoplay.value_or(5),
+                               .passes = options.passes,
+                               .order = order,
+                               .mouseInstalled = !options.noMouse,
+                               .subtitlesShown = !options.subtitlesOff,
+                               .burnSubtitles = options.burnSubtitles,
+                               .wav = options.wav,
+                               .subtitles = options.subtitles,
+                               .dump = options.dump};
     return RunVideo(request, settings, qz::driver::Start);
   }
 #endif

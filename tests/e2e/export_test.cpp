@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -17,6 +19,7 @@
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
 #include "frontends/export/picture_checks.h"
+#include "frontends/observers/mastering.h"
 #include "support/run_program.h"
 
 namespace qz {
@@ -115,7 +118,18 @@ TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   const double pass = Reference().steps.back()["clock"].get<double>() - 9 * 3600;
   EXPECT_GT(seconds, pass);
   EXPECT_LT(seconds, pass + 6);
-  EXPECT_EQ(sound, ReadBytes(Reference().dir / "reference.wav"));
+  // The pass's sound under the mastering gain, sample for sample (to the rounding).
+  const std::string reference = ReadBytes(Reference().dir / "reference.wav");
+  ASSERT_EQ(sound.size(), reference.size());
+  EXPECT_EQ(sound.substr(0, 44), reference.substr(0, 44)) << "the header";
+  const auto sample = [](const std::string& wav, std::size_t i) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(wav[44 + 2 * i]) |
+                                     static_cast<unsigned char>(wav[45 + 2 * i]) << 8);
+  };
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < (sound.size() - 44) / 2; ++i)
+    off += std::abs(sample(sound, i) - sample(reference, i) * platform::MasteringGain()) > 0.51;
+  EXPECT_EQ(off, 0u) << "samples not the pass's at the mastering gain";
   EXPECT_EQ(sound, ReadBytes(Exported().dir / "also.wav"));
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -445,6 +447,17 @@ std::string StillA(const fs::path& path, fs::file_type type) {
   return fs::symlink_status(path).type() == type ? "" : path.filename().string() + " was replaced";
 }
 
+// The scratch files of a video named `name` left behind, beside it or in the
+// temporary folder (where those of a device go).
+std::string IncompleteVideos(const fs::path& dir, const std::string& name) {
+  std::string left;
+  for (const fs::path& where : {dir, fs::temp_directory_path()})
+    for (const auto& e : fs::directory_iterator(where))
+      if (e.path().filename().string().starts_with("." + name + ".tmp"))
+        left += e.path().filename().string() + " left behind; ";
+  return left;
+}
+
 const OutputCase kOutputCases[] = {
     {.name = "WavIntoTheFullDevice",
      .prepare =
@@ -540,6 +553,49 @@ const OutputCase kOutputCases[] = {
      .status = 1,
      .message = "File name too long\n",
      .dumps = false},
+    // The video as the other outputs: written into what its path points at, the link
+    // kept, the sidecar beside the name given; the video's sound into --wav.
+    {.name = "VideoThroughASymlink",
+     .prepare = Targets(
+         [](const fs::path& d) {
+           fs::create_directories(d / "videos");
+           WriteFile(d / "videos" / "pass.mp4", "old");
+           fs::create_symlink("videos/pass.mp4", d / "link.mp4");
+         },
+         {"--video=link.mp4"}),
+     .status = 0,
+     .message = nullptr,
+     .after =
+         [](const fs::path& d) {
+           if (!fs::is_symlink(d / "link.mp4")) return std::string("the link was replaced");
+           const std::string mp4 = test::ReadWholeFile(d / "videos" / "pass.mp4");
+           if (mp4.size() < 1000 || mp4.compare(4, 4, "ftyp") != 0)
+             return std::string("the target is no MP4 file");
+           if (!fs::exists(d / "link.en.vtt")) return std::string("no link.en.vtt");
+           return IncompleteVideos(d / "videos", "pass.mp4") + IncompleteVideos(d, "link.mp4");
+         }},
+    {.name = "VideoIntoAFifoWithoutAReader",
+     .prepare = Targets([](const fs::path& d) { test::MakeFifo(d / "fifo.mp4"); },
+                        {"--video=fifo.mp4"}),
+     .status = 1,
+     .message =
+         "qzpresent: cannot write fifo.mp4: nothing reads from it (start the reader first)\n",
+     .wavComplete = false,
+     .dumps = false,
+     .after = [](const fs::path& d) { return StillA(d / "fifo.mp4", fs::file_type::fifo); }},
+    // Into a device: the whole file at the end, the failure named in the summary.
+    {.name = "VideoIntoTheFullDevice",
+     .prepare = Targets([](const fs::path& d) { test::MakeCharDevice(d / "full.mp4", 7); },
+                        {"--video=full.mp4"}),
+     .status = 1,
+     .message = "qzpresent: cannot write full.mp4: No space left on device\n",
+     .root = true,
+     .after =
+         [](const fs::path& d) {
+           if (fs::exists(d / "full.en.vtt")) return std::string("a sidecar of no video");
+           return StillA(d / "full.mp4", fs::file_type::character) +
+                  IncompleteVideos(d, "full.mp4");
+         }},
     // A full disk under the dumps: the first picture goes to the full device.
     {.name = "DumpOntoAFullDisk",
      .prepare = Targets(
@@ -726,6 +782,80 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
                                            SignalCase{SIGHUP, 129}),
                          SignalName);
+
+std::string ToolOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// Where the packets of `stream` ("v", "a", "s") of the file stop: their latest start
+// plus its length.
+double TrackEnd(const fs::path& file, const char* stream) {
+  const std::string csv = ToolOutput("ffprobe -v error -select_streams " + std::string(stream) +
+                                     " -show_entries packet=pts_time,duration_time -of csv=p=0 '" +
+                                     file.string() + "'");
+  double end = 0;
+  for (std::size_t at = 0; at < csv.size();) {
+    const auto next = csv.find('\n', at);
+    const std::string line = csv.substr(at, next - at);
+    at = next == std::string::npos ? csv.size() : next + 1;
+    const auto comma = line.find(',');
+    if (comma == std::string::npos || line.find("N/A") != std::string::npos) continue;
+    end = std::max(end, std::stod(line) + std::stod(line.substr(comma + 1)));
+  }
+  return end;
+}
+
+// Ctrl-C while a video is made: every track of the file ends where its picture does,
+// and so do the sidecar and the --wav of the run; the summary says where it stopped.
+class VideoInterrupted : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VideoInterrupted, EndsEveryTrackWhereItsPictureEnds) {
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
+  RunSetup run{FreshFolder()};
+  const std::string name = std::string("int") + GetParam();
+  const fs::path video = run.dir / name;
+  test::Child child({QZ_EXE, "--video=" + name, "--wav=int.wav"}, run.env, run.dir);
+  std::this_thread::sleep_for(1500ms);
+  child.signal(SIGINT);
+  const auto status = child.wait(kRunLimit);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(*status, 130) << child.err();
+  EXPECT_FALSE(child.killed());
+  EXPECT_NE(child.out().find("(interrupted): wrote " + name), std::string::npos) << child.out();
+  EXPECT_EQ(child.out().find("stopped at 2:4"), std::string::npos) << "it was not stopped early";
+
+  const double picture = TrackEnd(video, "v");
+  ASSERT_GT(picture, 1.0);
+  // The sound ends within its codec's last frame; the subtitles to the millisecond.
+  const std::string format =
+      ToolOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'");
+  EXPECT_LE(std::stod(format), picture + 0.03);
+  EXPECT_LE(TrackEnd(video, "a"), picture + 0.03);
+  const double cuesEnd = TrackEnd(video, "s");
+  EXPECT_GT(cuesEnd, 0) << "no cues";
+  EXPECT_LE(cuesEnd, picture + 0.001);
+  const std::string vtt = test::ReadWholeFile(run.dir / "int.en.vtt");
+  const auto last = vtt.rfind(" --> ");
+  ASSERT_NE(last, std::string::npos) << vtt;
+  const std::string stamp = vtt.substr(last + 5, 12);
+  EXPECT_LE(std::stoi(stamp.substr(0, 2)) * 3600 + std::stoi(stamp.substr(3, 2)) * 60 +
+                std::stod(stamp.substr(6)),
+            picture + 0.001);
+  const auto wav = test::CheckWav(run.dir / "int.wav");
+  ASSERT_TRUE(wav.complete) << wav.why;
+  EXPECT_NEAR(wav.samples / 44100.0, picture, 0.02);
+  for (const auto& problem : test::IncompleteFiles(run.dir)) ADD_FAILURE() << problem;
+  fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VideoInterrupted, ::testing::Values(".mp4", ".mkv"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 // ---------------------------------------------------------------------------
 // The window, on a virtual X display of the test's own.

@@ -1,7 +1,9 @@
 // --video as a recipient sees it: decoded with FFmpeg's own tools, the streams, the
-// length of the run to the frame, each step's picture at its moment, the title's
-// curtain wipe frame by frame, the closing screen's chimes in the sound track, the
-// English subtitles, and the errors that stop it before it starts.
+// length of the run to the frame at a constant 60 frames a second, each step's picture
+// at its moment, the title's curtain wipe frame by frame, the closing screen's chimes
+// in the sound track, the sound's loudness, the English shown by default, beside the
+// video and burnt into the picture on request, the other outputs of the same run, and
+// the errors that stop it before it starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
+#include "support/child_process.h"
 #include "support/output_files.h"
 #include "support/run_program.h"
 
@@ -216,18 +220,49 @@ std::vector<std::int16_t> SoundOnThePicturesTimeline(const fs::path& video) {
   return samples;
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// Integrated loudness (LUFS) and true peak (dBTP) of the file's sound, as FFmpeg's
+// EBU R128 meter reads them.
+struct Loudness {
+  double integrated = 0, truePeak = 0;
+};
+Loudness Measured(const fs::path& file) {
+  const std::string log = Output("ffmpeg -hide_banner -nostats -i '" + file.string() +
+                                 "' -map 0:a -af ebur128=peak=true -f null - 2>&1");
+  const auto summary = log.rfind("Summary:");
+  Loudness l{NAN, NAN};
+  if (summary == std::string::npos) return l;
+  const auto value = [&](const char* label) {
+    const auto at = log.find(label, summary);
+    return at == std::string::npos ? NAN : std::stod(log.substr(at + std::strlen(label)));
+  };
+  l.integrated = value("I:");
+  l.truePeak = value("Peak:");
+  return l;
+}
+
 class Video : public ::testing::Test {
  protected:
   static inline const std::vector<std::string> kRun = {"--autoplay=1", "--passes=1",
                                                        "--date=1991-04-15", "--time=10:00:00"};
-  static test::ProgramRun Record(const std::string& name) {
+  static test::ProgramRun Record(const std::string& name, std::vector<std::string> more = {}) {
     auto args = kRun;
     args.push_back("--video=" + name);
+    args.insert(args.end(), more.begin(), more.end());
     return test::RunProgram({.args = args, .dump = false});
   }
   static void SetUpTestSuite() {
     if (!test::HaveTool("ffmpeg")) return;
-    video_ = new test::ProgramRun(Record("show.mp4"));
+    // Each container once; the MP4 with the other outputs of its run, the Matroska
+    // file with the English burnt in and the program's dumps beside it.
+    video_ = new test::ProgramRun(Record("show.mp4", {"--wav=show.wav", "--subtitles=copy.vtt"}));
+    webm_ = new test::ProgramRun(Record("show.webm"));
+    mkv_ = new test::ProgramRun(Record("show.mkv", {"--burn-subtitles", "--dump=dump"}));
     auto timeline = kRun;
     timeline.push_back("--wav=sound.wav");
     reference_ = new test::ProgramRun(test::RunProgram({.args = timeline}));
@@ -235,6 +270,8 @@ class Video : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete video_;
+    delete webm_;
+    delete mkv_;
     delete reference_;
     delete headless_;
   }
@@ -242,6 +279,14 @@ class Video : public ::testing::Test {
     if (!test::HaveTool("ffmpeg")) GTEST_SKIP() << "no ffmpeg to decode with";
   }
   static fs::path file() { return video_->dir / "show.mp4"; }
+  struct Recorded {
+    const test::ProgramRun* run;
+    const char* name;
+    fs::path path() const { return run->dir / name; }
+  };
+  static std::vector<Recorded> containers() {
+    return {{video_, "show.mp4"}, {webm_, "show.webm"}, {mkv_, "show.mkv"}};
+  }
   // The run in this process is the files' run: the same steps at the same moments.
   static ::testing::AssertionResult HeadlessIsTheFilesRun() {
     if (headless_->clocks.size() != reference_->steps.size())
@@ -253,32 +298,161 @@ class Video : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   static test::ProgramRun* video_;
+  static test::ProgramRun* webm_;
+  static test::ProgramRun* mkv_;
   static test::ProgramRun* reference_;
   static Timeline* headless_;
 };
 test::ProgramRun* Video::video_ = nullptr;
+test::ProgramRun* Video::webm_ = nullptr;
+test::ProgramRun* Video::mkv_ = nullptr;
 test::ProgramRun* Video::reference_ = nullptr;
 Timeline* Video::headless_ = nullptr;
 
+// Every container: its three streams, the English one shown by default; a frame every
+// 1/60 s from the first to the last, as many as the run's timeline holds.
 TEST_F(Video, HasItsStreamsAndTheRunsLengthToTheFrame) {
-  ASSERT_EQ(video_->status, 0) << video_->err;
-  EXPECT_NE(video_->out.find("qzpresent: wrote"), std::string::npos) << video_->out;
-  const std::string streams = Output("ffprobe -v error -show_entries "
-                                     "stream=codec_name:stream_tags=language:stream_disposition="
-                                     "default -of compact '" + file().string() + "'");
-  EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
-  EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
-  EXPECT_NE(streams.find("codec_name=mov_text|disposition:default=0|tag:language=eng"),
-            std::string::npos)
-      << streams;
-  // The same run headless: its sound lasts as long as its timeline.
   const auto wav = test::CheckWav(reference_->dir / "sound.wav");
   ASSERT_TRUE(wav.complete) << wav.why;
   const double timeline = wav.samples / 44100.0;
-  const double duration = std::stod(Output("ffprobe -v error -show_entries stream=duration "
-                                           "-select_streams v -of csv=p=0 '" +
-                                           file().string() + "'"));
-  EXPECT_NEAR(duration, std::ceil(timeline * 60 - 1e-6) / 60, 1.5 / 60);
+  for (const Recorded& r : containers()) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(r.run->status, 0) << r.run->err;
+    EXPECT_NE(r.run->out.find(std::string("qzpresent: wrote ") + r.name + ": 0:"), std::string::npos)
+        << r.run->out;
+    const std::string streams =
+        Output("ffprobe -v error -show_entries stream=codec_type:stream_tags=language:"
+               "stream_disposition=default -of compact '" + r.path().string() + "'");
+    EXPECT_EQ(Count(streams, "codec_type=video|disposition:default=1"), 1) << streams;
+    EXPECT_EQ(Count(streams, "codec_type=audio|disposition:default=1"), 1) << streams;
+    EXPECT_EQ(Count(streams, "codec_type=subtitle|disposition:default=1|tag:language=eng"), 1)
+        << streams;
+
+    const std::string times = Output("ffprobe -v error -select_streams v -show_entries "
+                                     "frame=pts_time -of csv=p=0 '" + r.path().string() + "'");
+    std::vector<double> frames;
+    for (std::size_t at = 0; at < times.size();) {
+      const auto end = times.find('\n', at);
+      if (end != at) frames.push_back(std::stod(times.substr(at, end - at)));
+      at = end == std::string::npos ? times.size() : end + 1;
+    }
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NEAR(static_cast<double>(frames.size()), timeline * 60, 1.0);
+    // Frame n at n/60 s, to the container's tick (Matroska counts milliseconds).
+    int off = 0;
+    for (std::size_t n = 0; n < frames.size(); ++n)
+      off += std::abs(frames[n] - static_cast<double>(n) * kFrame) > 0.0011;
+    EXPECT_EQ(off, 0) << "frames off their 1/60 s";
+    const std::string rate = Output("ffprobe -v error -select_streams v -show_entries "
+                                    "stream=avg_frame_rate -of csv=p=0 '" + r.path().string() + "'");
+    EXPECT_EQ(rate, "60/1\n");
+  }
+}
+
+// The same English in the track, in NAME.en.vtt beside each video, and in --subtitles
+// of the same run: as many cues in each, and the summary says so.
+TEST_F(Video, TheSidecarBesideEachVideoHoldsTheTracksCues) {
+  for (const Recorded& r : containers()) {
+    SCOPED_TRACE(r.name);
+    const fs::path sidecar = r.path().replace_extension(".en.vtt");
+    const std::string vtt = test::ReadWholeFile(sidecar);
+    ASSERT_EQ(vtt.rfind("WEBVTT", 0), 0u) << sidecar;
+    const int cues = Count(vtt, " --> ");
+    EXPECT_GE(cues, static_cast<int>(reference_->steps.size()) - 1);
+    const std::string srt = Output("ffmpeg -v error -i '" + r.path().string() +
+                                   "' -map 0:s:0 -f srt - 2>/dev/null");
+    EXPECT_EQ(Count(srt, " --> "), cues);
+    EXPECT_NE(r.run->out.find("wrote " + sidecar.filename().string() + ": " +
+                              std::to_string(cues) + " cues"),
+              std::string::npos)
+        << r.run->out;
+  }
+  EXPECT_EQ(test::ReadWholeFile(video_->dir / "copy.vtt"),
+            test::ReadWholeFile(video_->dir / "show.en.vtt"));
+}
+
+// A page shows the English through the sidecar, as browsers show no track from inside
+// the file: Chromium loads it as the video's <track> with all its cues, shown.
+TEST_F(Video, TheSidecarLoadsAsAPagesTrack) {
+  if (!test::HaveTool("chromium")) GTEST_SKIP() << "no chromium";
+  const std::string vtt = test::ReadWholeFile(webm_->dir / "show.en.vtt");
+  std::ofstream(webm_->dir / "page.html")
+      << "<!doctype html><video src='show.webm' muted><track kind=subtitles srclang=en "
+         "src='show.en.vtt' default></video><script>const v = document.querySelector('video');"
+         "v.querySelector('track').onload = () => { document.title = 'cues ' + "
+         "v.textTracks[0].cues.length + ' ' + v.textTracks[0].mode; };</script>";
+  const std::string dom = Output(
+      "timeout 60 chromium --headless=new --no-sandbox --disable-gpu "
+      "--allow-file-access-from-files --virtual-time-budget=5000 --dump-dom 'file://" +
+      (webm_->dir / "page.html").string() + "' 2>/dev/null");
+  EXPECT_NE(dom.find("<title>cues " + std::to_string(Count(vtt, " --> ")) + " showing</title>"),
+            std::string::npos)
+      << dom;
+}
+
+// Online video's loudness with room for the codecs: the video's sound in each codec,
+// the --wav of the video's run and the export's sound.wav, by one mastering gain.
+TEST_F(Video, SoundAtBroadcastLoudnessWithHeadroom) {
+  auto exportArgs = kRun;
+  exportArgs.push_back("--export=export");
+  const test::ProgramRun exported = test::RunProgram({.args = exportArgs, .dump = false});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto wav = test::CheckWav(video_->dir / "show.wav");
+  ASSERT_TRUE(wav.complete) << wav.why;
+  const double length =
+      std::stod(Output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                       file().string() + "'"));
+  EXPECT_NEAR(wav.samples / 44100.0, length, 2 * kFrame) << "--wav is the video's sound";
+  for (const fs::path& sound : {file(), webm_->dir / "show.webm", mkv_->dir / "show.mkv",
+                                video_->dir / "show.wav", exported.dir / "export" / "sound.wav"}) {
+    SCOPED_TRACE(sound.filename().string());
+    const Loudness l = Measured(sound);
+    EXPECT_NEAR(l.integrated, -16.0, 0.7) << "LUFS";
+    EXPECT_LE(l.truePeak, -1.0) << "dBTP";
+  }
+}
+
+// The English drawn into the picture: the frame is the plain one but at the bottom,
+// where the cue's text is; the program's own pictures (its dumps) carry none of it.
+TEST_F(Video, BurntInEnglishIsInTheVideosPictureAlone) {
+  ASSERT_EQ(mkv_->status, 0) << mkv_->err;
+  // Half-way through the second cue a step shows.
+  const std::string vtt = test::ReadWholeFile(mkv_->dir / "show.en.vtt");
+  std::size_t at = vtt.find(" --> ");
+  at = vtt.find(" --> ", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  const auto stamp = [](const std::string& t) {
+    return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stod(t.substr(6));
+  };
+  const double moment = (stamp(vtt.substr(at - 12, 12)) + stamp(vtt.substr(at + 5, 12))) / 2;
+  const auto plain = FrameAt(file(), moment);
+  const auto burnt = FrameAt(mkv_->dir / "show.mkv", moment);
+  ASSERT_EQ(plain.width, 640);
+  ASSERT_EQ(burnt.width, 640);
+  const auto rows = [](const platform::Image& image, int from, int to) {
+    platform::Image part;
+    part.width = image.width;
+    part.height = to - from;
+    part.pixels.assign(image.pixels.begin() + from * image.width, image.pixels.begin() + to * image.width);
+    return part;
+  };
+  // The bottom sixth holds the text; above it the pictures agree but for the codec.
+  EXPECT_LT(MeanDifference(rows(plain, 0, 330), rows(burnt, 0, 330)), 2.0);
+  EXPECT_GT(MeanDifference(rows(plain, 334, 400), rows(burnt, 334, 400)), 8.0);
+  // The run's dumps are its own screens, as without the option.
+  for (std::size_t k = 0; k < reference_->steps.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d.png", static_cast<int>(k + 1));
+    const auto ours = test::ReadPicture(mkv_->dir / "dump" / name);
+    const auto theirs = test::ReadPicture(reference_->dir / "dump" / name);
+    ASSERT_EQ(ours.pixels.size(), theirs.pixels.size()) << name;
+    EXPECT_TRUE(std::equal(ours.pixels.begin(), ours.pixels.end(), theirs.pixels.begin(),
+                           [](const platform::Rgb& a, const platform::Rgb& b) {
+                             return a.r == b.r && a.g == b.g && a.b == b.b;
+                           }))
+        << name;
+  }
+  EXPECT_NE(mkv_->out.find("wrote dump: 29 steps"), std::string::npos) << mkv_->out;
 }
 
 TEST_F(Video, EveryStepsPictureAtItsMoment) {
@@ -359,9 +533,9 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
   };
 
   // The WebM's sound (Opus, with its own encoder delay) beside the MP4's (AAC).
-  const test::ProgramRun webm = Record("show.webm");
-  using Recorded = std::pair<const test::ProgramRun*, const char*>;
-  for (const auto& [run, name] : {Recorded{video_, "show.mp4"}, Recorded{&webm, "show.webm"}}) {
+  for (const Recorded& r : {Recorded{video_, "show.mp4"}, Recorded{webm_, "show.webm"}}) {
+    const test::ProgramRun* run = r.run;
+    const char* name = r.name;
     SCOPED_TRACE(name);
     ASSERT_EQ(run->status, 0) << run->err;
     const auto sound = SoundOnThePicturesTimeline(run->dir / name);
@@ -375,7 +549,8 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
     int peak = 0;
     for (std::size_t i = at(opening.start); i < at(opening.start + opening.duration); ++i)
       peak = std::max(peak, std::abs(int{sound[i]}));
-    ASSERT_GT(peak, 8000) << "no chime where the first one belongs";
+    // The mastered level: full scale less the mastering gain, about -13 dB.
+    ASSERT_GT(peak, 4000) << "no chime where the first one belongs";
     std::size_t onset = at(opening.start - 0.05);
     while (onset < at(opening.start + 0.05) && std::abs(int{sound[onset]}) < peak / 2) ++onset;
     const double offset = static_cast<double>(onset) / 44100 - opening.start;
@@ -427,27 +602,49 @@ TEST_F(Video, SubtitlesSayEachStepInEnglishAtItsMoment) {
   EXPECT_NE(srt.find(stamp), std::string::npos) << "no cue begins at " << at << " s";
 }
 
+// FFmpeg's libraries load only with the video's own program: the window's first
+// picture never waits for them.
+TEST(VideoProgram, OnlyItLinksFfmpeg) {
+  if (!test::HaveTool("readelf")) GTEST_SKIP() << "no readelf";
+  const fs::path exe = QZ_EXE;
+  const auto needed = [](const fs::path& program) {
+    return Output("readelf -d '" + program.string() + "' 2>/dev/null | grep NEEDED");
+  };
+  const std::string window = needed(exe);
+  ASSERT_NE(window.find("NEEDED"), std::string::npos) << "readelf read nothing";
+  for (const char* lib : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
+    EXPECT_EQ(window.find(lib), std::string::npos) << lib << " in qzpresent:\n" << window;
+  EXPECT_NE(needed(exe.parent_path() / "qzpresent-video").find("libavformat"), std::string::npos);
+}
+
 TEST(VideoErrors, ANameOrPlaceItCannotUseStopsItBeforeItStarts) {
   const fs::path folder = fs::path(::testing::TempDir()) / "qz-video-folder.mp4";
   fs::create_directories(folder);
   const struct {
     std::string target;
+    std::vector<std::string> more;
     int status;
     const char* says;
   } cases[] = {
-      {"show.avi", 2, ".mp4, .webm or .mkv"},
-      {"show", 2, ".mp4, .webm or .mkv"},
+      {"show.avi", {}, 2, ".mp4, .webm or .mkv"},
+      {"show", {}, 2, ".mp4, .webm or .mkv"},
       // No folder can be made in a device's place.
-      {"/dev/null/folder/show.mp4", 1, "show.mp4"},
-      {folder.string(), 1, "qz-video-folder.mp4"},
+      {"/dev/null/folder/show.mp4", {}, 1, "show.mp4"},
+      {folder.string(), {}, 1, "qz-video-folder.mp4"},
+      // A run of its own, which the video's run cannot be too: refused, not left out.
+      {"show.mp4", {"--export=pictures"}, 2, "--video and --export cannot go together"},
+      {"show.mp4", {"--presenter", "--dump=dump"}, 2, "--video and --presenter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    const auto run =
-        test::RunProgram({.args = {"--video=" + c.target, "--autoplay=0"}, .dump = false});
+    std::vector<std::string> args = {"--video=" + c.target, "--autoplay=0"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const auto run = test::RunProgram({.args = args, .dump = false});
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("frame "), std::string::npos) << "it began to encode";
+    EXPECT_FALSE(fs::exists(run.dir / "show.mp4"));
+    EXPECT_FALSE(fs::exists(run.dir / "pictures"));
   }
 }
 

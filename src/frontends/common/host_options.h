@@ -45,6 +45,8 @@ struct HostOptions {
   bool locked = false;                         // --locked: the program's keys only
   std::optional<std::filesystem::path> exportDir;  // --export=DIR
   std::optional<std::filesystem::path> video;      // --video=FILE
+  bool subtitlesOff = false;                       // --subtitles-off: the video's English off
+  bool burnSubtitles = false;                      // --burn-subtitles: drawn into the video
   bool presenter = false;                          // --presenter: the presenter's view too
   std::optional<std::filesystem::path> notes;      // --notes=FILE
   std::optional<double> duration;                  // --duration=MIN, in seconds

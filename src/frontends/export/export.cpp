@@ -16,6 +16,7 @@
 #include "frontends/export/handout_pdf.h"
 #include "frontends/observers/file_output.h"
 #include "frontends/common/emulated_host.h"
+#include "frontends/observers/mastering.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/sources/autoplay_source.h"
 #include "frontends/observers/png_writer.h"
@@ -232,7 +233,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   }
 
   AutoplaySource autoplay(request.autoplay.value_or(kPromptSeconds), request.passes.value_or(1));
-  WavRecorder sound(dir / kSound);
+  WavRecorder sound(dir / kSound, kMasteredVolume, MasteringGain());
   StepCollector collector(dir);
   TextCapture capture;
   EmulatedHost host;

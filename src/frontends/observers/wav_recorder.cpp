@@ -11,8 +11,8 @@ constexpr double kBehind = 1.0;
 
 }  // namespace
 
-WavRecorder::WavRecorder(std::filesystem::path path, int volume)
-    : path_(std::move(path)), renderer_(volume) {}
+WavRecorder::WavRecorder(std::filesystem::path path, int volume, double gain)
+    : path_(std::move(path)), renderer_(volume, gain) {}
 
 // A file that cannot be written stops the recording, not the run: the run goes on
 // and ends with the message and status 1.

@@ -14,8 +14,10 @@ namespace qz::platform {
 
 class WavRecorder final : public Observer {
  public:
-  // At the volume the listener chose (0 for --mute), as the window plays it.
-  explicit WavRecorder(std::filesystem::path path, int volume = HostOptions{}.volume);
+  // At the volume the listener chose (0 for --mute), as the window plays it; `gain`
+  // masters a file made to be shared.
+  explicit WavRecorder(std::filesystem::path path, int volume = HostOptions{}.volume,
+                       double gain = 1.0);
   void notePlayed(const Note& note) override;
   void timePassed(double from, double until, const Machine& machine) override;
   // Throws OutputError when the file could not be written.

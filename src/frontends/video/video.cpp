@@ -1,45 +1,68 @@
 #include "frontends/video/video.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "frontends/common/emulated_host.h"
 #include "frontends/common/picture_layout.h"
 #include "frontends/common/screen_watch.h"
 #include "frontends/common/text_capture.h"
-#include "frontends/observers/video_file.h"
+#include "frontends/observers/dump_writer.h"
+#include "frontends/observers/mastering.h"
 #include "frontends/observers/wav_writer.h"
+#include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/autoplay_source.h"
+#include "frontends/video/subtitle_burner.h"
+#include "frontends/video/video_file.h"
 #include "platform/machine/composite.h"
+#include "platform/runtime/output_error.h"
 #include "platform/runtime/program_exit.h"
 
 namespace qz::platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kFrameRate = 60;
-constexpr int kVideoVolume = 100;
 static_assert(sizeof(Rgb) == 3, "frames go to the encoder as packed RGB");
 
-// The frames and the sound of the run, as they happen on its timeline.
+// An output besides the video, written during the run: what it holds, or why not.
+struct Written {
+  fs::path path;
+  std::string what;     // for the summary
+  std::string failure;  // the message already said; empty when written
+};
+
+// The frames and the sound of the run, as they happen on its timeline; the sound
+// mastered, and also into --wav when asked.
 class VideoRecorder final : public Observer {
  public:
-  VideoRecorder(observers::VideoFile& file, std::int64_t expectedFrames)
-      : file_(file), expected_(expectedFrames), terminal_(isatty(STDERR_FILENO) == 1) {}
+  VideoRecorder(VideoFile& file, std::int64_t expectedFrames, SubtitleBurner* burner,
+                std::optional<WavStream>* wav, Written* wavOutput)
+      : file_(file),
+        expected_(expectedFrames),
+        burner_(burner),
+        wav_(wav),
+        wavOutput_(wavOutput),
+        terminal_(isatty(STDERR_FILENO) == 1) {}
 
   void notePlayed(const Note& note) override { renderer_.add(note); }
   void timePassed(double /*from*/, double until, const Machine& machine) override {
     framesUntil(until, machine);
-    renderer_.renderUntil(until, [&](std::span<const std::int16_t> s) { file_.addAudio(s); });
+    renderer_.renderUntil(until, [&](std::span<const std::int16_t> s) { sound(s); });
   }
   void runEnded(double end, const Machine& machine) override {
     framesUntil(end, machine);
-    renderer_.finish(static_cast<double>(file_.frames()) / kFrameRate,
-                     [&](std::span<const std::int16_t> s) { file_.addAudio(s); });
+    renderer_.finish(file_.seconds(), [&](std::span<const std::int16_t> s) { sound(s); });
     if (terminal_) std::cerr << '\n';
   }
 
@@ -47,17 +70,49 @@ class VideoRecorder final : public Observer {
   // Every frame whose moment has come shows the screen as it stood up to now.
   void framesUntil(double until, const Machine& machine) {
     bool composed = false;
-    while (static_cast<double>(file_.frames()) / kFrameRate < until - 1e-9) {
+    bool changed = false;
+    while (file_.seconds() < until - 1e-9) {
       if (!composed) {
         // Most frames repeat the one before (a prompt, a pause): composing those again
         // would be most of the work.
-        if (watch_.changed(machine, until) || frame_.pixels.empty())
-          frame_ = Compose(machine, true);
+        changed = watch_.changed(machine, until) || frame_.pixels.empty();
+        if (changed) frame_ = Compose(machine, true);
         composed = true;
       }
-      file_.addFrame(std::span(reinterpret_cast<const std::uint8_t*>(frame_.pixels.data()),
-                               frame_.pixels.size() * sizeof(Rgb)));
+      const std::span<const std::uint8_t> screen(
+          reinterpret_cast<const std::uint8_t*>(frame_.pixels.data()),
+          frame_.pixels.size() * sizeof(Rgb));
+      if (burner_) {
+        file_.addFrame(
+            burner_->picture(screen, frame_.width, frame_.height, file_.seconds(), changed));
+        changed = false;
+      } else {
+        file_.addFrame(screen);
+      }
       progress();
+    }
+  }
+  // The sound ends where the picture does, though a note may sound on.
+  void sound(std::span<const std::int16_t> samples) {
+    const auto room = std::max<std::int64_t>(
+        0, file_.frames() * kSampleRate / kFrameRate - sent_);
+    samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(room)));
+    sent_ += static_cast<std::int64_t>(samples.size());
+    mastered_.resize(samples.size());
+    floats_.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      mastered_[i] = Mastered(samples[i]);
+      floats_[i] = static_cast<float>(samples[i] * MasteringGain() / 32768.0);
+    }
+    file_.addAudio(std::span<const float>(floats_));
+    if (wav_ && *wav_) {
+      try {
+        (*wav_)->append(mastered_);
+      } catch (const OutputError& e) {
+        std::cerr << "qzpresent: " << e.what() << '\n';
+        wavOutput_->failure = e.what();
+        wav_->reset();
+      }
     }
   }
   void progress() {
@@ -67,17 +122,44 @@ class VideoRecorder final : public Observer {
               << (terminal_ ? "" : "\n") << std::flush;
   }
 
-  observers::VideoFile& file_;
+  VideoFile& file_;
   std::int64_t expected_;
+  SubtitleBurner* burner_;
+  std::optional<WavStream>* wav_;
+  Written* wavOutput_;
   bool terminal_;
-  BeeperRenderer renderer_{kVideoVolume};
+  BeeperRenderer renderer_{kMasteredVolume};
+  std::int64_t sent_ = 0;
+  std::vector<std::int16_t> mastered_;
+  std::vector<float> floats_;
   Image frame_;
   ScreenWatch watch_;
 };
 
-// One run of the program as the video records it; `observer` watches it.
+// --dump in the video's run, which notes whether its files were all written.
+class CountedDumps final : public Observer {
+ public:
+  explicit CountedDumps(Written& output) : output_(output), dumps_(output.path) {}
+  void stepBegun(const StepInfo& step, const Machine& machine) override {
+    try {
+      dumps_.stepBegun(step, machine);
+      ++steps_;
+      output_.what = std::to_string(steps_) + (steps_ == 1 ? " step" : " steps");
+    } catch (const OutputError& e) {
+      output_.failure = e.what();
+      throw;
+    }
+  }
+
+ private:
+  Written& output_;
+  DumpWriter dumps_;
+  int steps_ = 0;
+};
+
+// One run of the program as the video records it; `observers` watch it.
 int RunOnce(const VideoRequest& request, const RunSettings& settings,
-            const std::function<void()>& program, Observer& observer) {
+            const std::function<void()>& program, std::initializer_list<Observer*> observers) {
   Machine machine(request.order, request.mouseInstalled);
   EmulatedHost host;
   RunSettings s = settings;
@@ -85,7 +167,8 @@ int RunOnce(const VideoRequest& request, const RunSettings& settings,
   Runtime runtime(machine, host, s);
   AutoplaySource autoplay(request.hold, request.passes.value_or(1));
   runtime.addSource(autoplay);
-  runtime.addObserver(observer);
+  for (Observer* o : observers)
+    if (o) runtime.addObserver(*o);
   return runtime.run(program);
 }
 
@@ -96,11 +179,45 @@ std::string Minutes(double seconds) {
   return text;
 }
 
+// The cues up to `end`, the last cut there.
+std::vector<Cue> CutAt(std::vector<Cue> cues, double end) {
+  std::erase_if(cues, [&](const Cue& c) { return c.start >= end; });
+  for (Cue& c : cues) c.end = std::min(c.end, end);
+  return cues;
+}
+
+// Whether the path names something other than a file (a FIFO, a device), which has
+// no folder of files for a sidecar.
+bool IntoDevice(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// The WebVTT file, or why not.
+Written WriteCues(const fs::path& path, const std::vector<Cue>& cues, std::string what) {
+  Written w{path, std::move(what), {}};
+  try {
+    WriteWebVtt(path, cues);
+  } catch (const std::exception& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n';
+    w.failure = e.what();
+  }
+  return w;
+}
+
+std::string Cues(std::size_t n) { return std::to_string(n) + (n == 1 ? " cue" : " cues"); }
+
 }  // namespace
+
+fs::path SidecarFor(const fs::path& video) {
+  fs::path sidecar = video;
+  sidecar.replace_extension(".en.vtt");
+  return sidecar;
+}
 
 int RunVideo(const VideoRequest& request, const RunSettings& settings,
              const std::function<void()>& program) {
-  if (!observers::VideoContainerFor(request.file)) {
+  if (!VideoContainerFor(request.file)) {
     std::cerr << "qzpresent: --video: cannot tell the kind of video from the name "
               << request.file.string() << "; use .mp4, .webm or .mkv\n";
     return kStatusUsage;
@@ -108,42 +225,114 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
   // The run is computed once unseen: its subtitles go into the file's header, and its
   // length tells the progress. It is the same run, frame for frame, as the one recorded.
   TextCapture texts;
-  RunOnce(request, settings, program, texts);
-  std::vector<observers::SubtitleCue> cues;
-  for (const Cue& cue : SubtitleCues(texts.steps(), texts.end()))
-    cues.push_back({cue.start, cue.end, cue.text});
+  RunOnce(request, settings, program, {&texts});
+  const std::vector<Cue> allCues = SubtitleCues(texts.steps(), texts.end());
+  std::vector<SubtitleCue> cues;
+  for (const Cue& cue : allCues) cues.push_back({cue.start, cue.end, cue.text});
 
-  observers::VideoSettings video;
+  VideoSettings video;
   const Size size = PictureAtFactor(request.scale, request.aspect);
   video.width = size.w;
   video.height = size.h;
+  std::optional<SubtitleBurner> burner;
+  if (request.burnSubtitles) {
+    burner.emplace(size.w, size.h, cues);
+    video.sourceWidth = size.w;
+    video.sourceHeight = size.h;
+  }
   video.frameRate = kFrameRate;
   video.sampleRate = kSampleRate;
   video.subtitles = std::move(cues);
+  video.subtitlesShown = request.subtitlesShown;
   video.title = "QZ観光案内システム";
   const auto started = std::chrono::steady_clock::now();
+  std::optional<VideoFile> file;
   try {
-    observers::VideoFile file(request.file, video);
-    VideoRecorder recorder(file,
-                           static_cast<std::int64_t>(std::ceil(texts.end() * kFrameRate - 1e-9)));
-    const int status = RunOnce(request, settings, program, recorder);
-    file.finish();
+    file.emplace(request.file, video);
+  } catch (const VideoFileError& e) {
+    std::cerr << "qzpresent: " << e.what() << '\n';
+    return e.kind() == VideoFileError::Kind::Container ? kStatusUsage : kStatusFailure;
+  }
+
+  std::vector<Written> outputs;
+  std::optional<WavStream> wav;
+  Written wavOutput;
+  if (request.wav) {
+    wavOutput.path = *request.wav;
+    try {
+      wav.emplace(*request.wav);
+    } catch (const OutputError& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      wavOutput.failure = e.what();
+    }
+  }
+  Written dumpOutput{request.dump.value_or(fs::path()), "no steps", {}};
+  std::optional<CountedDumps> dumps;
+  if (request.dump) dumps.emplace(dumpOutput);
+
+  int status = kStatusOk;
+  double length = 0;
+  std::string videoLine;
+  bool videoWritten = false;
+  try {
+    VideoRecorder recorder(*file, static_cast<std::int64_t>(std::ceil(texts.end() * kFrameRate - 1e-9)),
+                           burner ? &*burner : nullptr, &wav, &wavOutput);
+    status = RunOnce(request, settings, program, {&recorder, dumps ? &*dumps : nullptr});
+    file->finish();
+    videoWritten = true;
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double length = static_cast<double>(file.frames()) / kFrameRate;
+    length = file->seconds();
     std::error_code ec;
-    const auto bytes = std::filesystem::file_size(file.path(), ec);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "qzpresent: wrote %s: %s, %.1f MB, %s, in %.1f s (%.0f times real time)\n",
-                  file.path().c_str(), Minutes(length).c_str(), bytes / 1e6,
-                  file.encoders().c_str(), took, took > 0 ? length / took : 0.0);
-    std::cout << line;
-    return status;
-  } catch (const observers::VideoFileError& e) {
+    const auto bytes = fs::file_size(file->path(), ec);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: %s, %.1f MB, %s, in %.1f s (%.0f times real time)",
+                  file->path().c_str(), Minutes(length).c_str(), ec ? 0.0 : bytes / 1e6,
+                  file->encoders().c_str(), took, took > 0 ? length / took : 0.0);
+    videoLine = line;
+  } catch (const VideoFileError& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
-    return e.kind() == observers::VideoFileError::Kind::Container ? kStatusUsage : kStatusFailure;
+    status = kStatusFailure;
   }
+  length = file->seconds();
+
+  if (wav) {
+    try {
+      wav->finish();
+      wavOutput.what = Minutes(static_cast<double>(wav->samples()) / kSampleRate) +
+                       " of the video's sound";
+    } catch (const OutputError& e) {
+      std::cerr << "qzpresent: " << e.what() << '\n';
+      wavOutput.failure = e.what();
+    }
+  }
+  const std::vector<Cue> shown = CutAt(allCues, length);
+  if (videoWritten && !IntoDevice(request.file))
+    outputs.push_back(WriteCues(SidecarFor(request.file), shown,
+                                Cues(shown.size()) + " of English beside the video"));
+  if (request.subtitles)
+    outputs.push_back(WriteCues(*request.subtitles, shown, Cues(shown.size()) + " of English"));
+  if (request.wav) outputs.push_back(wavOutput);
+  if (request.dump) outputs.push_back(dumpOutput);
+
+  // What was written, and what was not.
+  const bool interrupted = status > 128;
+  if (videoWritten) {
+    std::cout << "qzpresent: "
+              << (interrupted ? "stopped at " + Minutes(length) + " (interrupted): " : "")
+              << "wrote " << videoLine << '\n';
+  } else {
+    std::cout << "qzpresent: failed: " << request.file.string() << '\n';
+  }
+  for (const Written& w : outputs) {
+    if (w.failure.empty()) {
+      std::cout << "qzpresent: wrote " << w.path.string() << ": " << w.what << '\n';
+    } else {
+      std::cout << "qzpresent: failed: " << w.path.string() << '\n';
+      if (status == kStatusOk) status = kStatusFailure;
+    }
+  }
+  return status;
 }
 
 }  // namespace qz::platform

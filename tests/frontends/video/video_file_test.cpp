@@ -2,7 +2,7 @@
 // the frames at their moments and the length to the frame, the pictures within the
 // codec's error, a tone at its moment, the subtitles' times and texts; and the errors,
 // which leave no file posing as complete.
-#include "frontends/observers/video_file.h"
+#include "frontends/video/video_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -31,7 +31,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace qz::observers {
+namespace qz::platform {
 namespace {
 namespace fs = std::filesystem;
 
@@ -332,33 +332,38 @@ INSTANTIATE_TEST_SUITE_P(VideoFile, Containers,
                                            ContainerCase{".MKV", "h264", "opus", "webvtt"}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
+// The English track is the one shown unless the settings keep it off; every frame is
+// in the file, at a constant rate, still ones too.
 TEST_P(Containers, StreamsAreTaggedAndLastTheFramesGiven) {
-  WriteSample(path(), Sample());
-  EXPECT_EQ(folder.names(), std::vector<std::string>{path().filename().string()});
-  const Decoded d = Decode(path(), [](auto, const auto&) {});
-  ASSERT_EQ(d.streams.size(), 3u);
-  EXPECT_EQ(d.streams[0].type, AVMEDIA_TYPE_VIDEO);
-  EXPECT_EQ(d.streams[0].codec, GetParam().video);
-  EXPECT_TRUE(d.streams[0].isDefault);
-  EXPECT_EQ(d.streams[1].type, AVMEDIA_TYPE_AUDIO);
-  EXPECT_EQ(d.streams[1].codec, GetParam().audio);
-  EXPECT_TRUE(d.streams[1].isDefault);
-  EXPECT_EQ(d.streams[2].type, AVMEDIA_TYPE_SUBTITLE);
-  EXPECT_EQ(d.streams[2].codec, GetParam().subtitle);
-  EXPECT_EQ(d.streams[2].language, "eng");
-  EXPECT_FALSE(d.streams[2].isDefault) << "subtitles are off until chosen";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "subtitles shown" : "subtitles off");
+    VideoSettings settings = Sample();
+    settings.subtitlesShown = shown;
+    WriteSample(path(), settings);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{path().filename().string()});
+    const Decoded d = Decode(path(), [](auto, const auto&) {});
+    ASSERT_EQ(d.streams.size(), 3u);
+    EXPECT_EQ(d.streams[0].type, AVMEDIA_TYPE_VIDEO);
+    EXPECT_EQ(d.streams[0].codec, GetParam().video);
+    EXPECT_TRUE(d.streams[0].isDefault);
+    EXPECT_EQ(d.streams[1].type, AVMEDIA_TYPE_AUDIO);
+    EXPECT_EQ(d.streams[1].codec, GetParam().audio);
+    EXPECT_TRUE(d.streams[1].isDefault);
+    EXPECT_EQ(d.streams[2].type, AVMEDIA_TYPE_SUBTITLE);
+    EXPECT_EQ(d.streams[2].codec, GetParam().subtitle);
+    EXPECT_EQ(d.streams[2].language, "eng");
+    EXPECT_EQ(d.streams[2].isDefault, shown);
 
-  // A frame where the picture changed; frames 31-59 repeat frame 30 and stay out.
-  std::vector<std::int64_t> expected(kFrames);
-  std::iota(expected.begin(), expected.end(), 0);
-  expected.erase(expected.begin() + 31, expected.begin() + 60);
-  EXPECT_EQ(d.framePts, expected);
-  EXPECT_LT(d.worstFrameTime, 0.001) << "frames off their moments";
-  EXPECT_NEAR(d.videoEnd, kFrames / 60.0, 0.001) << "the last frame lasts its 1/60 s";
-  EXPECT_EQ(d.width, 1280);
-  EXPECT_EQ(d.height, 800);
-  // The sound lasts as long as the picture, to within one encoder frame.
-  EXPECT_NEAR(static_cast<double>(d.audio.size()) / d.audioRate, kFrames / 60.0, 0.025);
+    std::vector<std::int64_t> expected(kFrames);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(d.framePts, expected);
+    EXPECT_LT(d.worstFrameTime, 0.001) << "frames off their moments";
+    EXPECT_NEAR(d.videoEnd, kFrames / 60.0, 0.001) << "the last frame lasts its 1/60 s";
+    EXPECT_EQ(d.width, 1280);
+    EXPECT_EQ(d.height, 800);
+    // The sound lasts as long as the picture, to within one encoder frame.
+    EXPECT_NEAR(static_cast<double>(d.audio.size()) / d.audioRate, kFrames / 60.0, 0.025);
+  }
 }
 
 TEST_P(Containers, FramesMatchTheScaledScreen) {
@@ -377,7 +382,7 @@ TEST_P(Containers, FramesMatchTheScaledScreen) {
     }
     ++seen;
   });
-  EXPECT_EQ(seen, kFrames - 29);
+  EXPECT_EQ(seen, kFrames);
 }
 
 TEST_P(Containers, ToneSoundsAtItsMoment) {
@@ -428,7 +433,7 @@ TEST_P(Containers, SubtitlesKeepTimesAndText) {
 TEST(VideoFile, RepeatedFramesFoldIntoTheOneBefore) {
   constexpr int kStill = 11 * 60 + 30;
   struct Case {
-    bool everyFrame;
+    bool constantRate;
     std::vector<std::int64_t> frames;
   };
   std::vector<std::int64_t> all(kStill);
@@ -438,12 +443,12 @@ TEST(VideoFile, RepeatedFramesFoldIntoTheOneBefore) {
       {true, all},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.everyFrame ? "every frame" : "repeats folded");
+    SCOPED_TRACE(c.constantRate ? "every frame" : "repeats folded");
     Folder folder;
     const fs::path path = folder.dir / "still.mp4";
     VideoSettings settings;
     settings.sampleRate = 0;
-    settings.everyFrame = c.everyFrame;
+    settings.constantRate = c.constantRate;
     {
       VideoFile video(path, settings);
       const std::vector<std::uint8_t> frame = SourceFrame(0);
@@ -599,4 +604,4 @@ TEST(VideoFile, FullDiskDuringWritingLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace qz::observers
+}  // namespace qz::platform

@@ -1,24 +1,21 @@
 // A video file of the screen and the beeper, written through FFmpeg's libraries:
 // .mp4 (H.264 + AAC), .webm (VP9 + Opus), .mkv (H.264 + Opus), each with an English
-// subtitle track that is off by default. The file appears under its name only once
-// finish() succeeded; until then it is written to a hidden temporary beside it.
+// subtitle track, shown by default. The file is made whole in a hidden scratch file
+// beside it and goes to its path through OutputFile once finish() succeeded, so that
+// a symlink keeps pointing where it did and a FIFO or a device is written into.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace qz::observers {
+#include "frontends/video/container_plan.h"
 
-enum class VideoContainer { Mp4, WebM, Matroska };
-
-// From the file name's extension (any case); nullopt when it names none of the three.
-std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& path);
+namespace qz::platform {
 
 class VideoFileError : public std::runtime_error {
  public:
@@ -52,43 +49,47 @@ struct VideoSettings {
   int frameRate = 60;
   // Of the mono samples handed to addAudio; 0 leaves the audio track out.
   int sampleRate = 44100;
-  // Cues in any order, each cut short where the next begins; none leaves the subtitle
-  // track out.
+  // Cues in any order, each cut short where the next begins and where the picture
+  // ends; none leaves the subtitle track out.
   std::vector<SubtitleCue> subtitles;
+  // The subtitle track is the default one, which players show at once; otherwise it
+  // is there to be chosen.
+  bool subtitlesShown = true;
   std::string title;  // the file's title tag, when not empty
   int threads = 0;    // encoder threads; 0: as many as the machine has, up to 4
-  // A frame equal to the one before is kept out of the file, the one before shown for
-  // longer (at most 1 s): a mostly still screen encodes many times faster. With
-  // everyFrame, each frame is encoded, at a constant rate, for editors that want it.
-  bool everyFrame = false;
+  // Each frame is encoded, at a constant rate, as video editors want. Without, a frame
+  // equal to the one before is kept out of the file and the one before shown for
+  // longer (at most 1 s): a mostly still screen encodes several times faster.
+  bool constantRate = true;
 };
 
 class VideoFile {
  public:
-  // Checks the name and creates the temporary file before anything is encoded.
-  // Throws VideoFileError (Container, Path or Write) or std::invalid_argument for
-  // settings out of range.
+  // Checks the name and the path and makes the scratch file before anything is
+  // encoded. Throws VideoFileError (Container, Path or Write) or std::invalid_argument
+  // for settings out of range.
   VideoFile(const std::filesystem::path& path, VideoSettings settings);
-  // Without a successful finish(), removes the temporary: no file appears.
+  // Without a successful finish(), removes the scratch file: the path is left as it was.
   ~VideoFile();
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
 
   // These throw VideoFileError (Write) when an encoder or the disk fails; then nothing
-  // more can be written and the destructor removes the temporary.
+  // more can be written and the destructor removes the scratch file.
 
   // The next frame, 1/frameRate after the previous one; sourceWidth * sourceHeight * 3
-  // bytes. A frame equal to the previous one costs next to nothing.
+  // bytes.
   void addFrame(std::span<const std::uint8_t> rgb);
   // The next samples of the sound, continuing the previous ones; the sound starts with
   // the first frame. Integers are full scale at +-32768, floats at +-1.
   void addAudio(std::span<const std::int16_t> samples);
   void addAudio(std::span<const float> samples);
-  // Ends the sound with silence up to the last frame, flushes the encoders, writes the
-  // trailer and renames the temporary onto the path.
+  // Ends the sound with silence up to the last frame and every track where the
+  // picture ends, flushes the encoders, writes the trailer and the file to its path.
   void finish();
 
   std::int64_t frames() const;  // added so far
+  double seconds() const;       // the picture's length so far
   const std::filesystem::path& path() const;
   VideoContainer container() const;
 
@@ -100,4 +101,4 @@ class VideoFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace qz::observers
+}  // namespace qz::platform

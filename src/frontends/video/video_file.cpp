@@ -1,15 +1,23 @@
-#include "frontends/observers/video_file.h"
+#include "frontends/video/video_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
+
+#include "frontends/observers/file_output.h"
+#include "frontends/video/mp4_boxes.h"
+#include "frontends/video/picture_converter.h"
+#include "frontends/video/subtitle_events.h"
+#include "frontends/video/track_cut.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,17 +26,14 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
-#include "frontends/observers/file_output.h"
-
-namespace qz::observers {
+namespace qz::platform {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<unsigned> temporaryCounter{0};
+std::atomic<unsigned> scratchCounter{0};
 
 constexpr int kKeyframeSeconds = 5;
 
@@ -38,154 +43,12 @@ std::string AvText(int code) {
   return text;
 }
 
-struct ContainerPlan {
-  const char* muxer;
-  const char* videoEncoders[3];  // the first one this build of libavcodec has
-  const char* audioEncoder;
-  const char* subtitleEncoder;
-};
-
-ContainerPlan PlanFor(VideoContainer container) {
-  switch (container) {
-    case VideoContainer::Mp4:
-      return {"mp4", {"libx264", "libopenh264", "h264"}, "aac", "mov_text"};
-    case VideoContainer::WebM:
-      return {"webm", {"libvpx-vp9", "vp9", nullptr}, "libopus", "webvtt"};
-    case VideoContainer::Matroska:
-      return {"matroska", {"libx264", "libopenh264", "h264"}, "libopus", "webvtt"};
-  }
-  return {};
-}
-
-// The subtitle encoders take their cues as ASS events and read the styles from this.
-constexpr char kAssHeader[] =
-    "[Script Info]\n"
-    "ScriptType: v4.00+\n"
-    "PlayResX: 384\n"
-    "PlayResY: 288\n"
-    "\n"
-    "[V4+ Styles]\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
-    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
-    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    "Style: Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n"
-    "\n"
-    "[Events]\n"
-    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
-
-// The cue's text as the Text field of an ASS event: line breaks as \N, and a word
-// joiner inside what would read as a line break or an override code. The WebVTT
-// encoder copies the rest as it is, so its markup characters go in as references.
-std::string AssText(const std::string& text, bool webVtt) {
-  constexpr char kWordJoiner[] = "\xE2\x81\xA0";
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == '\r') continue;
-    if (c == '\n') {
-      out += "\\N";
-      continue;
-    }
-    if (webVtt && (c == '&' || c == '<' || c == '>')) {
-      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
-      continue;
-    }
-    out += c;
-    if ((c == '\\' && (next == 'n' || next == 'N' || next == 'h')) || (c == '{' && next == '\\')) {
-      out += kWordJoiner;
-    }
-  }
-  return out;
-}
-
-std::uint64_t BigEndian(const std::string& bytes, std::size_t at, std::size_t count) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < count; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-// The size of the MP4 box whose header starts `bytes` (16 bytes or up to `room`), and
-// where its content starts; 0 when it does not fit in `room`.
-std::pair<std::uint64_t, std::size_t> BoxSize(const std::string& bytes, std::size_t at,
-                                              std::uint64_t room) {
-  if (room < 8) return {0, 0};
-  std::uint64_t size = BigEndian(bytes, at, 4);
-  std::size_t header = 8;
-  if (size == 1) {
-    if (room < 16) return {0, 0};
-    size = BigEndian(bytes, at + 8, 8);
-    header = 16;
-  } else if (size == 0) {
-    size = room;
-  }
-  if (size < header || size > room) return {0, 0};
-  return {size, header};
-}
-
-struct Box {
-  std::string type;
-  std::size_t content;
-  std::size_t end;
-};
-
-// The boxes within [begin, end) of a box read whole.
-std::vector<Box> Boxes(const std::string& bytes, std::size_t begin, std::size_t end) {
-  std::vector<Box> boxes;
-  for (;;) {
-    const auto [size, header] = BoxSize(bytes, begin, end - begin);
-    if (size == 0) break;
-    boxes.push_back({bytes.substr(begin + 4, 4), begin + header, begin + size});
-    begin += size;
-  }
-  return boxes;
-}
-
-// libavformat enables the first subtitle track of an MP4 when none is marked default,
-// and players show an enabled track at once: this clears the track header's enabled
-// flag of each text track. Returns false when the file cannot be read or written.
-bool DisableMp4TextTracks(const fs::path& path) {
-  std::error_code error;
-  const std::uint64_t fileSize = fs::file_size(path, error);
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (error || !file) return false;
-  // The top level box by box, up to the index.
-  for (std::uint64_t at = 0; at < fileSize;) {
-    std::string head(16, '\0');
-    file.seekg(static_cast<std::streamoff>(at));
-    file.read(head.data(),
-              static_cast<std::streamsize>(std::min<std::uint64_t>(16, fileSize - at)));
-    if (!file) return false;
-    const auto [size, header] = BoxSize(head, 0, fileSize - at);
-    if (size == 0) return false;
-    if (head.compare(4, 4, "moov") != 0) {
-      at += size;
-      continue;
-    }
-    std::string moov(size, '\0');
-    file.seekg(static_cast<std::streamoff>(at));
-    if (!file.read(moov.data(), static_cast<std::streamsize>(size))) return false;
-    for (const Box& trak : Boxes(moov, header, moov.size())) {
-      if (trak.type != "trak") continue;
-      std::optional<std::size_t> flags;
-      bool text = false;
-      for (const Box& child : Boxes(moov, trak.content, trak.end)) {
-        if (child.type == "tkhd" && child.content + 4 <= child.end) flags = child.content + 3;
-        if (child.type != "mdia") continue;
-        for (const Box& m : Boxes(moov, child.content, child.end)) {
-          if (m.type != "hdlr" || m.content + 12 > m.end) continue;
-          const std::string handler = moov.substr(m.content + 8, 4);
-          text = handler == "sbtl" || handler == "text" || handler == "subt";
-        }
-      }
-      if (text && flags) moov[*flags] = static_cast<char>(moov[*flags] & ~1);
-    }
-    file.seekp(static_cast<std::streamoff>(at));
-    file.write(moov.data(), static_cast<std::streamsize>(moov.size()));
-    file.flush();
-    return static_cast<bool>(file);
-  }
-  return false;
+// Hidden and unique, beside the path so that a full disk shows while the picture is
+// encoded; in the temporary folder for a FIFO or a device, which has no folder of files.
+fs::path ScratchFor(const fs::path& path, bool intoDevice, const char* role) {
+  const fs::path dir = intoDevice ? fs::temp_directory_path() : path.parent_path();
+  return dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                std::to_string(scratchCounter++) + "." + role);
 }
 
 struct CodecDeleter {
@@ -196,9 +59,6 @@ struct FrameDeleter {
 };
 struct PacketDeleter {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsDeleter {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 struct SwrDeleter {
   void operator()(SwrContext* s) const { swr_free(&s); }
@@ -211,19 +71,10 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 }  // namespace
 
-std::optional<VideoContainer> VideoContainerFor(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == ".mp4") return VideoContainer::Mp4;
-  if (ext == ".webm") return VideoContainer::WebM;
-  if (ext == ".mkv") return VideoContainer::Matroska;
-  return std::nullopt;
-}
-
 struct VideoFile::Impl {
   fs::path target;
-  fs::path temporary;
+  std::optional<OutputFile> output;
+  std::vector<fs::path> scratches;  // removed at the end, whatever happened
   VideoSettings settings;
   VideoContainer container{};
   ContainerPlan plan{};
@@ -233,9 +84,7 @@ struct VideoFile::Impl {
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   AVStream* subtitleStream = nullptr;
-  std::unique_ptr<SwsContext, SwsDeleter> scaler;
-  FramePtr source;      // the source converted, when replicated
-  int replication = 0;  // the whole factor from source to picture, when even
+  PictureConverter converter;
   std::unique_ptr<SwrContext, SwrDeleter> resampler;
   std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
   FramePtr picture, sound;
@@ -249,18 +98,20 @@ struct VideoFile::Impl {
   std::int64_t samplesOut = 0;  // at the encoder's rate, sent to it
   std::vector<float> converted;
   std::size_t nextCue = 0;
+  double cuesEnd = 0;  // where the last cue written stops showing
   bool finished = false;
   bool failed = false;
 
   ~Impl() {
-    if (format) {
-      if (format->pb) avio_closep(&format->pb);
-      avformat_free_context(format);
-    }
-    if (!finished && !temporary.empty()) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-    }
+    closeFormat();
+    for (const fs::path& p : scratches) ::unlink(p.c_str());
+  }
+
+  void closeFormat() {
+    if (!format) return;
+    if (format->pb) avio_closep(&format->pb);
+    avformat_free_context(format);
+    format = nullptr;
   }
 
   [[noreturn]] void fail(const std::string& what, int code) {
@@ -277,14 +128,6 @@ struct VideoFile::Impl {
       throw VideoFileError(VideoFileError::Kind::Write,
                            "cannot write " + target.string() + ": an earlier write failed");
     }
-  }
-
-  const AVCodec* findEncoder(const char* const* names, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!names[i]) continue;
-      if (const AVCodec* codec = avcodec_find_encoder_by_name(names[i])) return codec;
-    }
-    return nullptr;
   }
 
   AVStream* newStream(AVCodecContext* ctx) {
@@ -309,7 +152,10 @@ struct VideoFile::Impl {
   }
 
   void openVideo() {
-    const AVCodec* codec = findEncoder(plan.videoEncoders, std::size(plan.videoEncoders));
+    const AVCodec* codec = nullptr;
+    for (const char* name : plan.videoEncoders) {
+      if (name && (codec = avcodec_find_encoder_by_name(name))) break;
+    }
     if (!codec) fail("no video encoder", AVERROR_ENCODER_NOT_FOUND);
     video = newCodec(codec);
     AVCodecContext* c = video.get();
@@ -354,6 +200,7 @@ struct VideoFile::Impl {
     open(c, codec, &options);
     videoStream = newStream(c);
     videoStream->avg_frame_rate = c->framerate;
+    if (settings.constantRate) videoStream->r_frame_rate = c->framerate;
     videoStream->disposition = AV_DISPOSITION_DEFAULT;
 
     picture.reset(av_frame_alloc());
@@ -366,67 +213,7 @@ struct VideoFile::Impl {
     picture->color_primaries = c->color_primaries;
     picture->color_trc = c->color_trc;
     check(av_frame_get_buffer(picture.get(), 0), "frame buffer");
-
-    // At an even whole factor, each source pixel is a block of whole chroma samples:
-    // converted at the source's size with a chroma sample a pixel, then replicated,
-    // which is exact and a quarter of the work of converting at the picture's size.
-    const int factor = c->width / settings.sourceWidth;
-    if (factor % 2 == 0 && c->width == factor * settings.sourceWidth &&
-        c->height == factor * settings.sourceHeight) {
-      replication = factor;
-      source.reset(av_frame_alloc());
-      if (!source) fail("frame", AVERROR(ENOMEM));
-      source->format = AV_PIX_FMT_YUV444P;
-      source->width = settings.sourceWidth;
-      source->height = settings.sourceHeight;
-      check(av_frame_get_buffer(source.get(), 0), "frame buffer");
-    }
-    const AVPixelFormat converted = replication ? AV_PIX_FMT_YUV444P : c->pix_fmt;
-    scaler.reset(sws_getContext(settings.sourceWidth, settings.sourceHeight, AV_PIX_FMT_RGB24,
-                                replication ? settings.sourceWidth : c->width,
-                                replication ? settings.sourceHeight : c->height, converted,
-                                SWS_POINT, nullptr, nullptr, nullptr));
-    if (!scaler) fail("scaler", AVERROR(EINVAL));
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    check(sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
-          "colour space");
-  }
-
-  // The picture from packed RGB of the source's size.
-  void convert(const std::uint8_t* rgb) {
-    const std::uint8_t* in[] = {rgb};
-    const int stride[] = {settings.sourceWidth * 3};
-    AVFrame* p = picture.get();
-    if (!replication) {
-      sws_scale(scaler.get(), in, stride, 0, settings.sourceHeight, p->data, p->linesize);
-      return;
-    }
-    AVFrame* s = source.get();
-    sws_scale(scaler.get(), in, stride, 0, settings.sourceHeight, s->data, s->linesize);
-    for (int plane = 0; plane < 3; ++plane) {
-      const int k = plane == 0 ? replication : replication / 2;
-      for (int y = 0; y < settings.sourceHeight; ++y) {
-        const std::uint8_t* from = s->data[plane] + y * s->linesize[plane];
-        std::uint8_t* row = p->data[plane] + y * k * p->linesize[plane];
-        if (k == 1) {
-          std::memcpy(row, from, static_cast<std::size_t>(settings.sourceWidth));
-        } else if (k == 2) {
-          // Two at a time, which the compiler turns into vector stores.
-          for (int x = 0; x < settings.sourceWidth; ++x) {
-            const auto pair = static_cast<std::uint16_t>(from[x] * 0x0101u);
-            std::memcpy(row + 2 * x, &pair, 2);
-          }
-        } else {
-          for (int x = 0; x < settings.sourceWidth; ++x) {
-            for (int i = 0; i < k; ++i) row[x * k + i] = from[x];
-          }
-        }
-        for (int copy = 1; copy < k; ++copy) {
-          std::memcpy(row + copy * p->linesize[plane], row,
-                      static_cast<std::size_t>(settings.sourceWidth * k));
-        }
-      }
-    }
+    check(converter.open(settings.sourceWidth, settings.sourceHeight, *picture), "scaler");
   }
 
   void openAudio() {
@@ -454,8 +241,7 @@ struct VideoFile::Impl {
       }
     }
     av_channel_layout_default(&c->ch_layout, 1);
-    // The beeper's square waves carry many harmonics.
-    c->bit_rate = container == VideoContainer::Mp4 ? 128'000 : 96'000;
+    c->bit_rate = plan.audioBitRate;
     AVDictionary* options = nullptr;
     // The beeper's steady tones need no search for the best quantisers.
     if (std::string(codec->name) == "aac") av_dict_set(&options, "aac_coder", "fast", 0);
@@ -483,15 +269,15 @@ struct VideoFile::Impl {
     subtitle = newCodec(codec);
     AVCodecContext* c = subtitle.get();
     c->time_base = AVRational{1, 1000};
-    const std::size_t size = sizeof kAssHeader;
-    c->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(size));
+    const std::string_view header = AssHeader();
+    c->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(header.size() + 1));
     if (!c->subtitle_header) fail("subtitle header", AVERROR(ENOMEM));
-    std::memcpy(c->subtitle_header, kAssHeader, size);
-    c->subtitle_header_size = static_cast<int>(size - 1);
+    std::memcpy(c->subtitle_header, header.data(), header.size());
+    c->subtitle_header_size = static_cast<int>(header.size());
     AVDictionary* options = nullptr;
     open(c, codec, &options);
     subtitleStream = newStream(c);
-    subtitleStream->disposition = 0;
+    subtitleStream->disposition = settings.subtitlesShown ? AV_DISPOSITION_DEFAULT : 0;
     av_dict_set(&subtitleStream->metadata, "language", "eng", 0);
     av_dict_set(&subtitleStream->metadata, "title", "English", 0);
     auto& cues = settings.subtitles;
@@ -532,14 +318,16 @@ struct VideoFile::Impl {
     }
   }
 
-  // The cues that begin by `seconds`, so that they interleave with the frames.
-  void writeCues(double seconds) {
+  // The cues that begin before `seconds`, so that they interleave with the frames;
+  // none shows past `until`.
+  void writeCues(double seconds, double until) {
     if (!subtitle) return;
     std::vector<std::uint8_t> buffer;
     while (nextCue < settings.subtitles.size() && settings.subtitles[nextCue].start <= seconds) {
       const SubtitleCue& cue = settings.subtitles[nextCue++];
       const std::int64_t startMs = std::llround(std::max(0.0, cue.start) * 1000);
-      const std::int64_t endMs = std::max<std::int64_t>(startMs, std::llround(cue.end * 1000));
+      const std::int64_t endMs = std::llround(std::min(cue.end, until) * 1000);
+      if (endMs <= startMs) continue;
       std::string event =
           "0,0,Default,,0,0,0,," + AssText(cue.text, container != VideoContainer::Mp4);
       AVSubtitleRect rect{};
@@ -562,6 +350,7 @@ struct VideoFile::Impl {
       std::memcpy(packet->data, buffer.data(), static_cast<std::size_t>(size));
       packet->pts = packet->dts = startMs;
       packet->duration = endMs - startMs;
+      cuesEnd = std::max(cuesEnd, static_cast<double>(endMs) / 1000);
       write(subtitle.get(), subtitleStream);
     }
   }
@@ -616,7 +405,7 @@ struct VideoFile::Impl {
   // The picture as frame n; a keyframe when the last is kKeyframeSeconds back, however
   // few frames lie between.
   void encodePicture(std::int64_t n) {
-    writeCues(static_cast<double>(n) / settings.frameRate);
+    writeCues(static_cast<double>(n) / settings.frameRate, INFINITY);
     AVFrame* p = picture.get();
     p->pts = n;
     p->pict_type = AV_PICTURE_TYPE_NONE;
@@ -637,6 +426,32 @@ struct VideoFile::Impl {
       resample(samples + done, n);
       samplesIn += n;
       drainAudio(false);
+    }
+  }
+
+  // The finished scratch file's bytes, through OutputFile onto the path.
+  void deliver(const fs::path& from) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("read back", AVERROR(errno));
+    std::vector<char> buffer(1 << 20);
+    try {
+      for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          const int error = errno;
+          ::close(in);
+          fail("read back", AVERROR(error));
+        }
+        if (n == 0) break;
+        output->write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      }
+      ::close(in);
+      output->commit();
+    } catch (const OutputError& e) {
+      ::close(in);
+      failed = true;
+      throw VideoFileError(VideoFileError::Kind::Write, e.what());
     }
   }
 };
@@ -662,32 +477,21 @@ VideoFile::VideoFile(const fs::path& path, VideoSettings settings) : impl_(new I
   m.plan = PlanFor(*container);
   m.settings = std::move(settings);
 
-  std::error_code error;
-  if (fs::is_directory(path, error)) {
-    throw VideoFileError(VideoFileError::Kind::Path,
-                         "cannot write " + path.string() + ": it is a folder");
-  }
-  // Missing folders are made, as for every output.
   try {
-    platform::MakeFoldersFor(path);
-  } catch (const platform::OutputError& e) {
+    m.output.emplace(path);
+  } catch (const OutputError& e) {
     throw VideoFileError(VideoFileError::Kind::Path, e.what());
   }
-  // Hidden and unique, as the other outputs' temporaries.
-  m.temporary = path;
-  m.temporary.replace_filename("." + path.filename().string() + ".tmp" +
-                               std::to_string(::getpid()) + "-" +
-                               std::to_string(temporaryCounter++));
-
-  if (avformat_alloc_output_context2(&m.format, nullptr, m.plan.muxer, m.temporary.c_str()) < 0 ||
+  const fs::path scratch = ScratchFor(path, !m.output->seekable(), "part");
+  if (avformat_alloc_output_context2(&m.format, nullptr, m.plan.muxer, scratch.c_str()) < 0 ||
       !m.format) {
     m.fail("muxer", AVERROR_MUXER_NOT_FOUND);
   }
-  if (const int code = avio_open(&m.format->pb, m.temporary.c_str(), AVIO_FLAG_WRITE); code < 0) {
-    m.temporary.clear();  // nothing was made
+  if (const int code = avio_open(&m.format->pb, scratch.c_str(), AVIO_FLAG_WRITE); code < 0) {
     throw VideoFileError(VideoFileError::Kind::Path,
                          "cannot write " + path.string() + ": " + AvText(code));
   }
+  m.scratches.push_back(scratch);
 
   m.openVideo();
   if (m.settings.sampleRate > 0) m.openAudio();
@@ -698,14 +502,7 @@ VideoFile::VideoFile(const fs::path& path, VideoSettings settings) : impl_(new I
   // Sparse subtitles hold the other packets back for at most this long (10 s by
   // default), so a full disk shows within a second of the picture.
   m.format->max_interleave_delta = 1'000'000;
-  AVDictionary* options = nullptr;
-  if (m.container == VideoContainer::Mp4) {
-    // The index before the data: a browser plays the file while it loads.
-    av_dict_set(&options, "movflags", "+faststart", 0);
-  } else {
-    // Only the streams marked default are; the subtitles stay off.
-    av_dict_set(&options, "default_mode", "passthrough", 0);
-  }
+  AVDictionary* options = MuxerOptions(m.container);
   const int code = avformat_write_header(m.format, &options);
   av_dict_free(&options);
   m.check(code, "header");
@@ -727,16 +524,14 @@ void VideoFile::addFrame(std::span<const std::uint8_t> rgb) {
   if (changed) {
     // The encoder may still hold the last picture.
     m.check(av_frame_make_writable(picture), "frame buffer");
-    // swscale reads whole vectors past the end of its rows: converted from a copy with
-    // room behind it.
     m.lastSource.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     std::copy(rgb.begin(), rgb.end(), m.lastSource.begin());
-    m.convert(m.lastSource.data());
+    m.converter.convert(m.lastSource.data(), *picture);
   }
   const std::int64_t n = m.frameCount++;
-  // A repeated frame lengthens the one before instead, but no frame lasts over a
-  // second, so that players and seeking never meet a long gap.
-  if (changed || m.settings.everyFrame || n - m.lastEncoded >= m.settings.frameRate) {
+  // A repeated frame left out lengthens the one before instead, but no frame lasts
+  // over a second, so that players and seeking never meet a long gap.
+  if (changed || m.settings.constantRate || n - m.lastEncoded >= m.settings.frameRate) {
     m.encodePicture(n);
   }
 }
@@ -758,6 +553,7 @@ void VideoFile::finish() {
   // The last frame shown for its 1/60 s, so that the picture lasts to the end.
   if (m.lastEncoded >= 0 && m.lastEncoded < m.frameCount - 1) m.encodePicture(m.frameCount - 1);
   m.encode(m.video.get(), m.videoStream, nullptr);
+  const double end = seconds();
   if (m.audio) {
     const std::int64_t wanted = m.frameCount * m.settings.sampleRate / m.settings.frameRate;
     if (m.samplesIn < wanted) {
@@ -768,23 +564,32 @@ void VideoFile::finish() {
     m.drainAudio(true);
     m.encode(m.audio.get(), m.audioStream, nullptr);
   }
-  m.writeCues(INFINITY);
+  m.writeCues(end, end);
   m.check(av_write_trailer(m.format), "trailer");
-  m.check(avio_closep(&m.format->pb), "close");
-  if (m.subtitle && m.container == VideoContainer::Mp4 && !DisableMp4TextTracks(m.temporary)) {
+  const fs::path written = m.format->url;
+  m.closeFormat();
+  fs::path finished = written;
+  // A cue that began before the picture was cut short (a run interrupted) would make
+  // the file last as long as it: the file is copied once more with every track cut
+  // where the picture ends.
+  if (m.cuesEnd > end + 1e-3) {
+    finished = ScratchFor(m.target, !m.output->seekable(), "cut");
+    m.scratches.push_back(finished);
+    m.check(CutTracksAt(written, finished, m.container, end), "cut");
+  }
+  if (m.subtitle && !m.settings.subtitlesShown && m.container == VideoContainer::Mp4 &&
+      !DisableMp4TextTracks(finished)) {
     m.fail("subtitle track", AVERROR(EIO));
   }
-  std::error_code error;
-  fs::rename(m.temporary, m.target, error);
-  if (error) {
-    m.failed = true;
-    throw VideoFileError(VideoFileError::Kind::Write,
-                         "cannot write " + m.target.string() + ": " + error.message());
-  }
+  m.deliver(finished);
   m.finished = true;
 }
 
 std::int64_t VideoFile::frames() const { return impl_->frameCount; }
+
+double VideoFile::seconds() const {
+  return static_cast<double>(impl_->frameCount) / impl_->settings.frameRate;
+}
 
 const fs::path& VideoFile::path() const { return impl_->target; }
 
@@ -797,4 +602,4 @@ std::string VideoFile::encoders() const {
   return names;
 }
 
-}  // namespace qz::observers
+}  // namespace qz::platform

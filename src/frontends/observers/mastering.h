@@ -1,0 +1,24 @@
+// The sound of the files made to be shared (a video's sound track, an export's
+// sound.wav): the beeper's wave at full volume under one fixed gain, so that it plays
+// at the loudness of online video with headroom for the codecs: -16 LUFS integrated,
+// a true peak under -1 dBTP, measured with FFmpeg's ebur128 filter.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qz::platform {
+
+// The wave's level at full volume, under which the gain is measured.
+inline constexpr int kMasteredVolume = 100;
+inline constexpr double kMasteringGainDb = -7.35;
+
+inline double MasteringGain() { return std::pow(10.0, kMasteringGainDb / 20); }
+
+inline std::int16_t Mastered(std::int16_t sample) {
+  return static_cast<std::int16_t>(
+      std::clamp(std::lround(sample * MasteringGain()), -32768L, 32767L));
+}
+
+}  // namespace qz::platform
