@@ -46,7 +46,8 @@ std::vector<std::string> With(std::vector<std::string> args) {
 // export's five seconds: what the export must match.
 const ProgramRun& Reference() {
   static const ProgramRun run =
-      RunProgram({.args = With({"--autoplay=5", "--passes=1", "--wav=reference.wav"})});
+      RunProgram({.args = With({"--autoplay=5", "--passes=1", "--wav=reference.wav",
+                                "--volume=" + std::to_string(platform::kMasteredVolume)})});
   return run;
 }
 
@@ -118,7 +119,8 @@ TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   const double pass = Reference().steps.back()["clock"].get<double>() - 9 * 3600;
   EXPECT_GT(seconds, pass);
   EXPECT_LT(seconds, pass + 6);
-  // The pass's sound under the mastering gain, sample for sample (to the rounding).
+  // The pass's sound at the mastered volume under the mastering gain, sample for sample
+  // (to the rounding).
   const std::string reference = ReadBytes(Reference().dir / "reference.wav");
   ASSERT_EQ(sound.size(), reference.size());
   EXPECT_EQ(sound.substr(0, 44), reference.substr(0, 44)) << "the header";
