@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/english.h"
 #include "frontends/common/screen_texts.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
@@ -192,9 +196,15 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
   ASSERT_LT(shown.size(), static_cast<std::size_t>(m));
   ASSERT_EQ(files.size(), shown.size() + 1);
 
-  const std::string cover = PdfText(pdf, 1);
-  EXPECT_NE(cover.find("QZ観光案内システム"), std::string::npos) << cover;
-  EXPECT_NE(cover.find("Exported on "), std::string::npos) << cover;
+  // The cover says what this is, when and on what it ran, that it was rebuilt, and
+  // reads the program's dates in words.
+  std::string cover = PdfText(pdf, 1);
+  for (char& c : cover)
+    if (c == '\n') c = ' ';
+  for (const char* said : {"QZ観光案内システム", "early 1990s", "MS-DOS", "PC-9801", "rebuilt",
+                           "year/month/day", "91/04/15 is 15 April 1991", "Exported on "})
+    EXPECT_NE(cover.find(said), std::string::npos) << said << " in: " << cover;
+  const auto& table = platform::EnglishTables::BuiltIn();
   using L = platform::HandoutLayout;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int n = shown[i];
@@ -203,6 +213,11 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
     EXPECT_NE(text.find("Step " + std::to_string(n) + " of " + std::to_string(m)),
               std::string::npos)
         << text;
+    // Headed by the slide's name; the step's summary under its picture.
+    const platform::StepLine* line = table.step(n);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(text.starts_with(line->slide)) << text;
+    EXPECT_NE(text.find(line->summary.substr(0, 24)), std::string::npos) << text;
     const Image page = ReadPicture(files[i + 1]);
     const Blocks blocks =
         BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight);
@@ -217,6 +232,10 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
     if (n >= 7 && n <= 9) {
       EXPECT_NE(text.find("＜改善案＞"), std::string::npos) << text;
       EXPECT_NE(text.find("<Improvement Plan>"), std::string::npos) << text;
+    }
+    // Half-width kana are found by a search in full-width.
+    if (n == 5) {
+      EXPECT_NE(text.find("・サービスの低下"), std::string::npos) << text;
     }
     // No Ready and no clock under the picture: they are the prompt's.
     EXPECT_EQ(text.find("Ready"), std::string::npos) << text;
@@ -234,6 +253,9 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
                                              "Overview",  "Functions", "Live demo", "Language",
                                              "Menu",      "Closing"};
   EXPECT_EQ(bookmarks, expected) << outline.out;
+  const auto language =
+      test::Shell("mutool show '" + pdf.string() + "' trailer/Root/Lang", Exported().dir);
+  EXPECT_NE(language.out.find("(en)"), std::string::npos) << language.out << language.err;
 }
 
 std::string ReadText(const fs::path& path) { return ReadBytes(path); }
@@ -395,6 +417,27 @@ TEST(Subtitles, AStepReachedByAJumpHasItsOwnTexts) {
   EXPECT_EQ(cue(4), "Function Overview Diagram\nMaintenance functions") << vtt;
   EXPECT_EQ(cue(5), "New entry\nEdit") << vtt;
   EXPECT_EQ(cue(7), "&lt;Current Problems&gt;\n• Declining efficiency") << vtt;
+}
+
+TEST(Export, WithoutAJapaneseFontTheHandoutIsRefusedAndSaidSo) {
+  // fontconfig without any font, as on a server with none installed.
+  const fs::path config = fs::temp_directory_path() / ("qz-no-fonts-" + std::to_string(getpid()));
+  {
+    std::ofstream out(config);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+  const auto run = RunProgram({.args = With({"--export=out"}),
+                               .env = {{"FONTCONFIG_FILE", config.string()}},
+                               .dump = false});
+  fs::remove(config);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("no font with Japanese characters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fonts-noto-cjk"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("exported "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("handout.pdf                   FAILED"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(run.dir / "out" / "handout.pdf")) << "never a handout of boxes";
+  for (const char* name : {"step-01.png", "contact-sheet.png", "transcript.md", "sound.wav"})
+    EXPECT_TRUE(fs::exists(run.dir / "out" / name)) << name;
 }
 
 TEST(Export, ReplacesAnEarlierLongerExport) {

@@ -49,6 +49,18 @@ TEST(English, TheDateAndTheClockFillTheirPatterns) {
   EXPECT_EQ(t.english(1, "0.1"), std::nullopt);
 }
 
+TEST(English, TheDateLabelReadsAsADateInWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"26/12/21", "21 December 2026"}, {"91/04/15", "15 April 1991"},
+      {"00/01/01", "1 January 2000"},   {"79/02/28", "28 February 2079"},
+      {"80/02/28", "28 February 1980"}, {"26/13/01", "26/13/01"},
+      {"2026-12-21", "2026-12-21"},
+  };
+  for (const auto& [label, words] : cases) EXPECT_EQ(DateInWords(label), words) << label;
+  const EnglishTables tables("1\t({date})\t(the show's date: {date in words}, as {date})\n", "");
+  EXPECT_EQ(tables.english(1, "(26/12/21)"), "(the show's date: 21 December 2026, as 26/12/21)");
+}
+
 TEST(English, TheBuiltInTablesHoldEveryStepOfAPass) {
   const auto& t = EnglishTables::BuiltIn();
   for (int step = 1; step <= 29; ++step) {
