@@ -106,7 +106,7 @@ void Texts(cairo_t* c, const std::vector<HandoutText>& texts, double top) {
     double height = 0;
     for (const HandoutText& t : texts) {
       const Layout ja = MakeLayout(c, FullWidthKana(t.ja), size, false, jaWidth);
-      const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+      const Layout en = MakeLayout(c, FullWidthKana(t.en), size, false, enWidth);
       height += std::max(Height(ja.get()), Height(en.get())) + size * 0.35;
     }
     if (height <= room || size <= kSmallestTextSize) break;
@@ -114,7 +114,7 @@ void Texts(cairo_t* c, const std::vector<HandoutText>& texts, double top) {
   double y = top;
   for (const HandoutText& t : texts) {
     const Layout ja = MakeLayout(c, FullWidthKana(t.ja), size, false, jaWidth);
-    const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+    const Layout en = MakeLayout(c, FullWidthKana(t.en), size, false, enWidth);
     Grey(c, 0);
     Show(c, ja.get(), L::kMargin, y);
     Grey(c, 0.25);
