@@ -131,6 +131,7 @@ std::string WithLanguage(const std::string& pdf, const char* language) {
   QPDFWriter writer(document);
   writer.setOutputMemory();
   writer.setDeterministicID(true);
+  writer.setObjectStreamMode(qpdf_o_generate);
   writer.write();
   const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
   return {reinterpret_cast<const char*>(out->getBuffer()), out->getSize()};
