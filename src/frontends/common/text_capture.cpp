@@ -55,17 +55,6 @@ void JoinSentences(std::vector<CapturedText>& texts, const EnglishTables& tables
 
 }  // namespace
 
-std::string CapturedStep::heading() const {
-  for (const CapturedText& t : texts)
-    if (t.enlarged) return t.ja;
-  const CapturedText* longest = nullptr;
-  for (const CapturedText& t : texts) {
-    if (t.prompt || (longest != nullptr && t.top != longest->top)) continue;
-    if (longest == nullptr || t.ja.size() > longest->ja.size()) longest = &t;
-  }
-  return longest != nullptr ? longest->ja : "";
-}
-
 bool CapturedStep::showsSomething() const {
   return std::any_of(texts.begin(), texts.end(), [](const CapturedText& t) { return !t.prompt; });
 }

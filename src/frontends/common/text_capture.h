@@ -32,10 +32,6 @@ struct CapturedStep {
   // When its screen began to change from the one of the step before (the answer typed
   // in, the curtains, the first row); `at` when it did not change.
   double changedAt = 0;
-  // The slide's own heading: the first enlarged text; on the text plane alone, the
-  // longest phrase of the first row (a title beside a map's first label); "" on a
-  // screen that shows nothing.
-  std::string heading() const;
   bool showsSomething() const;  // anything but the prompt
 };
 
