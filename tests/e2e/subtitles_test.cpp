@@ -31,7 +31,9 @@ class FirstDrawings final : public Observer {
   void timePassed(double from, double /*until*/, const Machine& machine) override {
     look(machine, from);
   }
-  void stepBegun(const StepInfo& /*info*/, const Machine& machine) override { look(machine, last_); }
+  void stepBegun(const StepInfo& /*info*/, const Machine& machine) override {
+    look(machine, last_);
+  }
   std::vector<Drawing> drawings;
 
  private:

@@ -83,9 +83,9 @@ std::string SlideName(const StepInfo& info, const Image& picture,
   if (*slide == kPausePrompt) return std::string(BlankAbovePrompt(picture) ? kBlank : "Slide");
   for (const Named& n : kSlideNames) {
     if (*slide != n.routine) continue;
-    const bool headed = n.heading.empty() ||
-                        std::any_of(texts.begin(), texts.end(),
-                                    [&](const ScreenText& t) { return t.text == n.heading; });
+    const bool headed =
+        n.heading.empty() || std::any_of(texts.begin(), texts.end(),
+                                         [&](const ScreenText& t) { return t.text == n.heading; });
     if (headed) return std::string(n.name);
   }
   return Words(*slide);

@@ -1,16 +1,10 @@
 #include "frontends/common/text_capture.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace qz::platform {
 namespace {
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool SamePlace(const ScreenText& a, const ScreenText& b) {
   return a.enlarged == b.enlarged && a.left == b.left && a.top == b.top;
@@ -21,8 +15,8 @@ bool Ascii(unsigned char c) { return c < 0x80; }
 // Texts read in a row as one: no blank between Japanese, one beside Latin letters.
 std::string Joined(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return a + b;
-  const bool latin = Ascii(static_cast<unsigned char>(a.back())) ||
-                     Ascii(static_cast<unsigned char>(b.front()));
+  const bool latin =
+      Ascii(static_cast<unsigned char>(a.back())) || Ascii(static_cast<unsigned char>(b.front()));
   return a + (latin ? " " : "") + b;
 }
 
@@ -75,7 +69,7 @@ void TextCapture::look(const Machine& machine, double t) {
     double since = t;
     // A text keeps its moment while it stays, and while it grows a character at a time.
     for (const Seen& before : seen_)
-      if (SamePlace(before.text, text) && StartsWith(text.text, before.text.text)) {
+      if (SamePlace(before.text, text) && text.text.starts_with(before.text.text)) {
         since = before.since;
         break;
       }
@@ -104,8 +98,8 @@ void TextCapture::stepBegun(const StepInfo& info, const Machine& machine) {
   for (const Seen& s : seen_) {
     const ScreenText& t = s.text;
     std::string en = tables_.english(info.passStep, t.text).value_or("");
-    step.texts.push_back({t.text, std::move(en), t.enlarged, t.prompt, t.top, t.left, t.right,
-                          t.bottom, s.since});
+    step.texts.push_back(
+        {t.text, std::move(en), t.enlarged, t.prompt, t.top, t.left, t.right, t.bottom, s.since});
     if (!t.prompt) textsAtStep_.push_back(t.text);
   }
   JoinSentences(step.texts, tables_, info.passStep);
@@ -120,7 +114,6 @@ void TextCapture::stepBegun(const StepInfo& info, const Machine& machine) {
   paletteAtStep_ = machine.palette.version();
   changedAt_ = -1;
 }
-
 
 namespace {
 
@@ -139,8 +132,8 @@ struct Word {
 
 struct Line {
   std::string text;
-  double at = 0;       // of its first word
-  int paragraph = 0;   // lines of the paragraph it opens; 0 for one that goes on
+  double at = 0;      // of its first word
+  int paragraph = 0;  // lines of the paragraph it opens; 0 for one that goes on
 };
 
 std::vector<Word> Words(const std::string& text, double at) {
@@ -158,8 +151,7 @@ std::vector<Word> Words(const std::string& text, double at) {
 std::vector<Line> WrappedWords(const std::vector<Word>& words, int columns) {
   std::vector<Line> lines;
   for (const Word& w : words) {
-    if (!lines.empty() &&
-        Characters(lines.back().text) + 1 + Characters(w.text) <= columns) {
+    if (!lines.empty() && Characters(lines.back().text) + 1 + Characters(w.text) <= columns) {
       lines.back().text += " " + w.text;
     } else {
       lines.push_back({w.text, w.at, 0});
@@ -212,7 +204,7 @@ bool Digits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const std::string kNoBreak = "\u00A0";
+constexpr std::string_view kNoBreak = "\u00A0";
 
 // A label joins the run with a comma, but not a code to its name ("02 Aomori"), an
 // arrow to what it points at, or a bracket to what it explains.
@@ -224,7 +216,7 @@ std::string LabelJoint(const std::string& before, const std::string& next) {
 // The lines of texts drawn together, in reading order, region by region: the main
 // text first, a figure's labels after it as one run, each region its own cues.
 std::vector<std::vector<Line>> BatchLines(const std::vector<const CapturedText*>& shown,
-                             const std::vector<const CapturedText*>& batch) {
+                                          const std::vector<const CapturedText*>& batch) {
   const std::vector<int> region = Regions(shown);
   std::vector<std::vector<const CapturedText*>> regions;  // each in reading order
   std::vector<int> order;
@@ -260,7 +252,8 @@ std::vector<std::vector<Line>> BatchLines(const std::vector<const CapturedText*>
         if (words.empty()) continue;
         // A label is not broken across lines.
         if (figure) {
-          for (std::size_t w = 1; w < words.size(); ++w) words[0].text += kNoBreak + words[w].text;
+          for (std::size_t w = 1; w < words.size(); ++w)
+            (words[0].text += kNoBreak) += words[w].text;
           words.resize(1);
         }
         // A line that goes on where the one above broke off (lower case) is one
@@ -269,7 +262,7 @@ std::vector<std::vector<Line>> BatchLines(const std::vector<const CapturedText*>
           if (figure) {
             const std::string joint = LabelJoint(last, t->en);
             if (joint.empty()) {
-              paragraphs.back().back().text += kNoBreak + words[0].text;
+              (paragraphs.back().back().text += kNoBreak) += words[0].text;
               last = t->en;
               continue;
             }

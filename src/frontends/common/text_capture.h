@@ -21,7 +21,7 @@ struct CapturedText {
   bool prompt = false;  // the pause prompt's Ready and clock
   int top = 0;          // on the screen, in dots
   int left = 0, right = 0, bottom = 0;
-  double drawnAt = 0;  // when it first stood on the screen, seconds on the run's timeline
+  double drawnAt = 0;   // when it first stood on the screen, seconds on the run's timeline
   bool stayed = false;  // on the screen as the step before began, drawn as it is now
 };
 

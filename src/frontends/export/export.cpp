@@ -2,30 +2,30 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <regex>
+#include <stdexcept>
 #include <vector>
 
-#include "platform/machine/composite.h"
+#include "frontends/common/emulated_host.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_names.h"
 #include "frontends/common/text_capture.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
 #include "frontends/export/japanese_font.h"
+#include "frontends/export/transcript.h"
 #include "frontends/observers/file_output.h"
-#include "frontends/common/emulated_host.h"
-#include "frontends/observers/wav_recorder.h"
-#include "frontends/sources/autoplay_source.h"
 #include "frontends/observers/png_writer.h"
-#include "platform/runtime/program_exit.h"
+#include "frontends/observers/wav_recorder.h"
 #include "frontends/observers/wav_writer.h"
 #include "frontends/observers/webvtt_writer.h"
-#include "frontends/export/transcript.h"
+#include "frontends/sources/autoplay_source.h"
+#include "platform/machine/composite.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qz::platform {
 namespace {
@@ -263,7 +263,8 @@ std::vector<Outcome> WriteOverviews(const fs::path& dir, const std::vector<Expor
       HandoutPage page{step.info.step, step.name, "", Bookmark(step.name), {}};
       if (i < texts.size()) {
         const CapturedStep& captured = texts[i];
-        if (const StepLine* line = tables.step(captured.info.passStep)) page.summary = line->summary;
+        if (const StepLine* line = tables.step(captured.info.passStep))
+          page.summary = line->summary;
         for (const CapturedText& t : captured.texts)
           if (!t.prompt) page.texts.push_back({t.ja, t.en});
       }

@@ -3,12 +3,11 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
-#include <qpdf/Buffer.hh>
-
 #include <algorithm>
 #include <memory>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 
 #include "frontends/observers/cairo_picture.h"

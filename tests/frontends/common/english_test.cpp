@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/common/text_capture.h"
-
 #include <tuple>
+
+#include "frontends/common/text_capture.h"
 
 namespace qz::platform {
 namespace {
@@ -120,15 +120,18 @@ TEST(SubtitleCues, WhatAStepDrawsFromItsDrawingUntilTheScreenChangesElseItsSumma
   const std::vector<CapturedStep> steps = {
       Step(1, 0.5, {heading, ready}),
       Step(2, 5.5, {stayed, point, ready}, 5.2),  // the point only: the heading stayed
-      Step(3, 10.5, {ready}, 10.4),                // nothing: the summary, from the change
-      Step(2, 15.5, {figure, ready}, 15.1),        // a figure typed in: the summary
-      Step(3, 20.5, {again}, 20.2),                // drawn again after a blank: said again
+      Step(3, 10.5, {ready}, 10.4),               // nothing: the summary, from the change
+      Step(2, 15.5, {figure, ready}, 15.1),       // a figure typed in: the summary
+      Step(3, 20.5, {again}, 20.2),               // drawn again after a blank: said again
   };
   const auto cues = SubtitleCues(steps, 30, Tables());
   ASSERT_EQ(cues.size(), 5u);
   const std::vector<std::tuple<std::string, double, double>> expected = {
-      {"<Improvement Plan>", 0.3, 5.2}, {"• Foreigners", 5.2, 10.4}, {"The plan.", 10.4, 15.1},
-      {"Blank.", 15.1, 20.2},           {"<Improvement Plan>", 20.2, 30}};
+      {"<Improvement Plan>", 0.3, 5.2},
+      {"• Foreigners", 5.2, 10.4},
+      {"The plan.", 10.4, 15.1},
+      {"Blank.", 15.1, 20.2},
+      {"<Improvement Plan>", 20.2, 30}};
   for (std::size_t i = 0; i < cues.size(); ++i) {
     EXPECT_EQ(cues[i].text, std::get<0>(expected[i])) << i;
     EXPECT_DOUBLE_EQ(cues[i].start, std::get<1>(expected[i])) << i;
@@ -192,8 +195,9 @@ TEST(SubtitleCues, TextsDrawnLaterComeWhenDrawnAndABrokenSentenceIsReadWhole) {
 }
 
 TEST(SubtitleCues, ALongSummaryIsSaidTwoLinesAtATime) {
-  const EnglishTables tables("", "1\tBlank\tBlack curtains close in over the title from both sides, "
-                                 "leaving the screen blank before the next slide begins.\n");
+  const EnglishTables tables("",
+                             "1\tBlank\tBlack curtains close in over the title from both sides, "
+                             "leaving the screen blank before the next slide begins.\n");
   const auto cues = SubtitleCues({Step(1, 5, {}, 1)}, 11, tables);
   ExpectReadable(cues);
   ASSERT_EQ(cues.size(), 2u);

@@ -172,9 +172,9 @@ namespace {
 
 TEST(FullWidthKana, HalfWidthKanaBecomeFullWidthAndNothingElseChanges) {
   const std::pair<const char*, const char*> cases[] = {
-      {"・ｻｰﾋﾞｽの低下", "・サービスの低下"},      // sound marks joined
+      {"・ｻｰﾋﾞｽの低下", "・サービスの低下"},  // sound marks joined
       {"ｸﾞﾙｰﾌﾟ名：みなとrivid", "グループ名：みなとrivid"},
-      {"ﾛﾛ [MNT:]", "ロロ [MNT:]"},              // ASCII kept
+      {"ﾛﾛ [MNT:]", "ロロ [MNT:]"},                        // ASCII kept
       {"ＱＺＫ３３−３１　経路", "ＱＺＫ３３−３１　経路"},  // full-width letters kept
       {"ﾊﾟ｡", "パ。"},
       {"", ""},
