@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   libpango1.0-dev fonts-noto-cjk  # the handout's Japanese text
+  libfontconfig-dev libqpdf-dev  # the handout's font check and its language
 )
 if [[ "${QZ_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick openbox)

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/english.h"
 #include "frontends/common/screen_texts.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
@@ -208,9 +212,15 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
   ASSERT_LT(shown.size(), static_cast<std::size_t>(m));
   ASSERT_EQ(files.size(), shown.size() + 1);
 
-  const std::string cover = PdfText(pdf, 1);
-  EXPECT_NE(cover.find("QZ観光案内システム"), std::string::npos) << cover;
-  EXPECT_NE(cover.find("Exported on "), std::string::npos) << cover;
+  // The cover says what this is, when and on what it ran, that it was rebuilt, and
+  // reads the program's dates in words.
+  std::string cover = PdfText(pdf, 1);
+  for (char& c : cover)
+    if (c == '\n') c = ' ';
+  for (const char* said : {"QZ観光案内システム", "early 1990s", "MS-DOS", "PC-9801", "rebuilt",
+                           "year/month/day", "91/04/15 is 15 April 1991", "Exported on "})
+    EXPECT_NE(cover.find(said), std::string::npos) << said << " in: " << cover;
+  const auto& table = platform::EnglishTables::BuiltIn();
   using L = platform::HandoutLayout;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int n = shown[i];
@@ -219,6 +229,11 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
     EXPECT_NE(text.find("Step " + std::to_string(n) + " of " + std::to_string(m)),
               std::string::npos)
         << text;
+    // Headed by the slide's name; the step's summary under its picture.
+    const platform::StepLine* line = table.step(n);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(text.starts_with(line->slide)) << text;
+    EXPECT_NE(text.find(line->summary.substr(0, 24)), std::string::npos) << text;
     const Image page = ReadPicture(files[i + 1]);
     const Blocks blocks =
         BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight);
@@ -234,6 +249,10 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
       EXPECT_NE(text.find("＜改善案＞"), std::string::npos) << text;
       EXPECT_NE(text.find("<Improvement Plan>"), std::string::npos) << text;
     }
+    // Half-width kana are found by a search in full-width.
+    if (n == 5) {
+      EXPECT_NE(text.find("・サービスの低下"), std::string::npos) << text;
+    }
     // No Ready and no clock under the picture: they are the prompt's.
     EXPECT_EQ(text.find("Ready"), std::string::npos) << text;
   }
@@ -246,11 +265,13 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
   for (auto it = std::sregex_iterator(outline.out.begin(), outline.out.end(), kEntry);
        it != std::sregex_iterator(); ++it)
     bookmarks.push_back((*it)[1]);
-  const std::vector<std::string> expected = {
-      "Title",           "Current problems",  "Improvement plan", "Purpose of the system",
-      "System overview", "Function overview", "Demonstration",    "Language choice",
-      "Guidance menu",   "Closing screen"};
+  const std::vector<std::string> expected = {"Title",     "Problems",  "Remedies", "Purpose",
+                                             "Overview",  "Functions", "Live demo", "Language",
+                                             "Menu",      "Closing"};
   EXPECT_EQ(bookmarks, expected) << outline.out;
+  const auto language =
+      test::Shell("mutool show '" + pdf.string() + "' trailer/Root/Lang", Exported().dir);
+  EXPECT_NE(language.out.find("(en)"), std::string::npos) << language.out << language.err;
 }
 
 std::string ReadText(const fs::path& path) { return ReadBytes(path); }
@@ -329,8 +350,10 @@ TEST(Export, TranscriptHoldsEveryTextOfTheSlidesAndOfTheTextPlaneWithItsEnglish)
         cells.push_back(static_cast<std::uint16_t>(std::stoul(codes.substr(at, 4), nullptr, 16)));
       for (const auto& phrase : platform::PhrasesOfRow(cells)) {
         if (row == 25 && (phrase.text == "Ready" || phrase.column >= 76)) continue;
-        const bool found = std::any_of(texts.begin(), texts.end(),
-                                       [&](const auto& t) { return t.first == phrase.text; });
+        // Texts translated together are one row that holds them all.
+        const bool found = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+          return t.first.find(phrase.text) != std::string::npos;
+        });
         EXPECT_TRUE(found) << "step " << step << ", row " << row << ": " << phrase.text;
       }
     }
@@ -360,15 +383,21 @@ TEST(Export, SubtitlesGiveEachStepItsEnglishFromItsMoment) {
     starts.push_back(t(2));
     firstLines.push_back(c[10]);
   }
-  ASSERT_EQ(static_cast<int>(starts.size()), StepCount());
-  for (int i = 0; i < StepCount(); ++i) {
-    const double clock = Reference().steps[i]["clock"].get<double>() - 9 * 3600;
-    EXPECT_NEAR(starts[i], clock, 0.02) << "step " << i + 1;
-  }
+  ASSERT_GT(static_cast<int>(starts.size()), StepCount()) << "full screens take several cues";
+  // The title is drawn before the first prompt; the heading of the current problems
+  // as its step's screen changes, not at its prompt.
+  EXPECT_LT(starts[0], Reference().steps[0]["clock"].get<double>() - 9 * 3600);
   EXPECT_EQ(firstLines[0], "QZ Sightseeing Guidance System");
-  EXPECT_EQ(firstLines[6], "&lt;Improvement Plan&gt;");
-  EXPECT_EQ(firstLines[7], "• Replace manual information searches with") << "the new point only";
-  EXPECT_NE(firstLines[1].find("blank"), std::string::npos) << "a step without text: its summary";
+  const auto at = [&](const std::string& line) {
+    return std::find(firstLines.begin(), firstLines.end(), line) - firstLines.begin();
+  };
+  const auto plan = at("&lt;Improvement Plan&gt;");
+  ASSERT_LT(plan + 1, static_cast<long>(firstLines.size()));
+  EXPECT_EQ(firstLines[plan + 1], "• Replace manual information searches with")
+      << "the new point only";
+  EXPECT_TRUE(std::any_of(firstLines.begin(), firstLines.begin() + plan,
+                          [](const std::string& l) { return l.find("curtains") != std::string::npos; }))
+      << "a step without text: its summary";
 }
 
 TEST(Subtitles, ARunOfItsOwnWritesItsStepsOnItsTimeline) {
@@ -401,10 +430,30 @@ TEST(Subtitles, AStepReachedByAJumpHasItsOwnTexts) {
     if (body.ends_with('\n')) body.pop_back();
     return body;
   };
-  EXPECT_EQ(cue(2),
-            "Function Overview\nMaintenance functions\nNew entry\nAmendment\nDeletion\nSearch")
-      << vtt;
-  EXPECT_EQ(cue(3), "&lt;Current Problems&gt;\n• Declining efficiency") << vtt;
+  EXPECT_EQ(cue(4), "Function Overview Diagram\nMaintenance functions") << vtt;
+  EXPECT_EQ(cue(5), "New entry\nEdit") << vtt;
+  EXPECT_EQ(cue(7), "&lt;Current Problems&gt;\n• Declining efficiency") << vtt;
+}
+
+TEST(Export, WithoutAJapaneseFontTheHandoutIsRefusedAndSaidSo) {
+  // fontconfig without any font, as on a server with none installed.
+  const fs::path config = fs::temp_directory_path() / ("qz-no-fonts-" + std::to_string(getpid()));
+  {
+    std::ofstream out(config);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+  const auto run = RunProgram({.args = With({"--export=out"}),
+                               .env = {{"FONTCONFIG_FILE", config.string()}},
+                               .dump = false});
+  fs::remove(config);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("no font with Japanese characters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fonts-noto-cjk"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("exported "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("handout.pdf                   FAILED"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(run.dir / "out" / "handout.pdf")) << "never a handout of boxes";
+  for (const char* name : {"step-01.png", "contact-sheet.png", "transcript.md", "sound.wav"})
+    EXPECT_TRUE(fs::exists(run.dir / "out" / name)) << name;
 }
 
 TEST(Export, ReplacesAnEarlierLongerExport) {

@@ -426,6 +426,9 @@ struct OutputCase {
   bool root = false;
   // Afterwards, about the targets: empty when all is as it should be.
   std::function<std::string(const fs::path&)> after = [](const fs::path&) { return ""; };
+  // On standard output: what the summary must say, and what it must not.
+  std::vector<std::string> said = {};
+  std::vector<std::string> unsaid = {};
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -610,6 +613,31 @@ const OutputCase kOutputCases[] = {
      .dumps = false,
      .root = true,
      .after = [](const fs::path& d) { return StillA(d / "full", fs::file_type::character); }},
+    // The export's sound onto a full disk: the rest is written, and the summary names
+    // the sound as failed instead of saying the export succeeded.
+    {.name = "ExportOntoAFullDisk",
+     .prepare = Targets(
+         [](const fs::path& d) {
+           fs::create_directories(d / "out");
+           test::MakeCharDevice(d / "full", 7);
+           fs::create_symlink("../full", d / "out" / "sound.wav");
+         },
+         {"--export=out"}),
+     .status = 1,
+     .message = "qzpresent: cannot write out/sound.wav: No space left on device\n",
+     .wavComplete = false,
+     .dumps = false,
+     .root = true,
+     .after =
+         [](const fs::path& d) {
+           for (const char* name : {"step-01.png", "contact-sheet.png", "handout.pdf",
+                                    "transcript.md", "subtitles.vtt"})
+             if (!fs::is_regular_file(d / "out" / name)) return std::string(name) + " is missing";
+           return StillA(d / "full", fs::file_type::character);
+         },
+     .said = {"failed: 2 of 7 outputs not written", "sound.wav", "FAILED: cannot write",
+              "handout.pdf", "pages with the texts"},
+     .unsaid = {"exported ", "the beeper"}},
 };
 
 class Output : public ::testing::TestWithParam<OutputCase> {};
@@ -645,6 +673,10 @@ TEST_P(Output, IsWrittenIntoOrFailsWithOneMessageAndTheOthersFinished) {
     EXPECT_EQ(steps.back()["kind"], "quit");
   }
   EXPECT_EQ(c.after(run.dir), "");
+  for (const std::string& text : c.said)
+    EXPECT_NE(child.out().find(text), std::string::npos) << text << " in:\n" << child.out();
+  for (const std::string& text : c.unsaid)
+    EXPECT_EQ(child.out().find(text), std::string::npos) << text << " in:\n" << child.out();
   fs::remove_all(run.dir);
 }
 

@@ -1,5 +1,6 @@
 #include "frontends/common/english.h"
 
+#include <array>
 #include <charconv>
 #include <regex>
 
@@ -41,10 +42,35 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+std::string DateInWords(std::string_view label) {
+  static const std::regex kLabel(R"((\d\d)/(\d\d)/(\d\d))");
+  static constexpr std::array<std::string_view, 12> kMonths{
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  std::cmatch m;
+  if (!std::regex_match(label.begin(), label.end(), m, kLabel)) return std::string(label);
+  const int yy = std::stoi(m.str(1)), month = std::stoi(m.str(2)), day = std::stoi(m.str(3));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::string(label);
+  // The label keeps two digits of the year: the program's own years were 19xx.
+  const int year = yy >= kCenturyPivot ? 1900 + yy : 2000 + yy;
+  return std::to_string(day) + " " + std::string(kMonths[static_cast<std::size_t>(month - 1)]) +
+         " " + std::to_string(year);
+}
+
 EnglishTables::EnglishTables(std::string_view texts, std::string_view steps) {
-  for (auto& row : Rows(texts))
-    if (row.size() == 3 && StepNumber(row[0]) != 0)
-      texts_.push_back({StepNumber(row[0]), std::move(row[1]), std::move(row[2])});
+  for (auto& row : Rows(texts)) {
+    if (row.size() != 3 || StepNumber(row[0]) == 0) continue;
+    std::vector<std::string> parts;
+    constexpr std::string_view kJoin = " + ";
+    if (row[1].find(kJoin) != std::string::npos) {
+      std::string_view ja = row[1];
+      for (std::size_t at; (at = ja.find(kJoin)) != std::string_view::npos;
+           ja.remove_prefix(at + kJoin.size()))
+        parts.emplace_back(ja.substr(0, at));
+      parts.emplace_back(ja);
+    }
+    texts_.push_back({StepNumber(row[0]), std::move(row[1]), std::move(row[2]), std::move(parts)});
+  }
   for (auto& row : Rows(steps))
     if (row.size() == 3 && StepNumber(row[0]) != 0)
       steps_.push_back({StepNumber(row[0]), std::move(row[1]), std::move(row[2])});
@@ -85,6 +111,7 @@ std::optional<std::string> EnglishTables::english(int step, std::string_view ja)
     ReplaceAll(pattern, label, "{date}");
     if (const TextLine* line = find(step, pattern)) {
       std::string en = line->en;
+      ReplaceAll(en, "{date in words}", DateInWords(label));
       ReplaceAll(en, "{date}", label);
       return en;
     }

@@ -10,9 +10,17 @@
 
 namespace qz::platform {
 
+// The program's date label, YY/MM/DD, in words: "26/12/21" is "21 December 2026"; a
+// year from 80 on is of the 1900s. Anything else as it is.
+inline constexpr int kCenturyPivot = 80;
+std::string DateInWords(std::string_view label);
+
 struct TextLine {
   int step = 0;  // of a pass, where the text first appears
   std::string ja, en;
+  // A line whose JA is texts joined by " + " translates them together where they are
+  // read in a row: its texts, else empty.
+  std::vector<std::string> parts;
 };
 
 struct StepLine {
@@ -30,7 +38,8 @@ class EnglishTables {
 
   // The English of `ja` shown at step `step` of a pass: the table's line for it at the
   // latest step not after `step`, or at any step. The run's date label (YY/MM/DD) and
-  // the prompt's clock stand in the table as {date} and {clock}, and are put back.
+  // the prompt's clock stand in the table as {date} and {clock}, and are put back;
+  // {date in words} in the English is the label as DateInWords writes it.
   std::optional<std::string> english(int step, std::string_view ja) const;
   const StepLine* step(int step) const;
 

@@ -155,7 +155,7 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V n, V v) { o.dump = Path(n, v); }},
       {"wav", "FILE", "record the beeper to FILE (16-bit mono WAV, 44100 Hz)",
        [](O& o, V n, V v) { o.wav = Path(n, v); }},
-      {"subtitles", "FILE", "English subtitles of the run, one cue a step, as WebVTT",
+      {"subtitles", "FILE", "English subtitles of the run as WebVTT, two lines at a time",
        [](O& o, V n, V v) { o.subtitles = Path(n, v); }},
       {"volume", "0..100", "beeper volume (default 50)",
        [](O& o, V n, V v) { o.volume = IntInRange(n, v, 0, 100); }},

@@ -17,7 +17,7 @@ const std::vector<AlbumStep>& StepAlbum::steps() {
     AutoplaySource answers(0, 1);
     StepCallback keep([&](const StepInfo& info, const Machine& m) {
       Image picture = Compose(m, true);
-      std::string name = SlideName(info, picture);
+      std::string name = SlideName(info, picture, TextsOnScreen(m));
       steps.push_back({info, std::move(picture), std::move(name)});
     });
     RunEmulated(run, {&answers}, {&keep}, driver::Start);

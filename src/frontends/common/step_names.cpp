@@ -15,15 +15,30 @@ constexpr std::string_view kMain = "Main";
 constexpr std::string_view kPausePrompt = "PausePrompt";
 constexpr std::string_view kQuitDialog = "QuitDialog";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kSlideNames{{
-    {"TitleSlide", "Title"},
-    {"ProposalSlides", "Proposal slides"},
-    {"SystemOverviewDiagram", "System overview"},
-    {"FunctionOverviewDiagram", "Function overview"},
-    {"DemoIntroSlide", "Demonstration"},
-    {"LanguageChoiceScreen", "Language choice"},
-    {"GuidanceMenuScreen", "Guidance menu"},
-    {"ClosingScreen", "Closing screen"},
+constexpr std::string_view kBlank = "Blank";
+constexpr std::string_view kQuit = "Quit?";
+
+struct Named {
+  std::string_view routine;
+  std::string_view heading;  // the slide's heading where one routine draws several slides
+  std::string_view name;
+};
+
+// The names of the slides, from their headings: 現状の問題点 (the present problems),
+// 改善案 (the improvement plan), システム導入目的 (the purpose of the system),
+// システム概要図 and 機能概要図 (the overview and function diagrams).
+constexpr std::array<Named, 11> kSlideNames{{
+    {"TitleSlide", "", "Title"},
+    {"ProposalSlides", "＜現状の問題点＞", "Problems"},
+    {"ProposalSlides", "＜改善案＞", "Remedies"},
+    {"ProposalSlides", "＜システム導入目的＞", "Purpose"},
+    {"ProposalSlides", "", "Proposal"},
+    {"SystemOverviewDiagram", "", "Overview"},
+    {"FunctionOverviewDiagram", "", "Functions"},
+    {"DemoIntroSlide", "", "Live demo"},
+    {"LanguageChoiceScreen", "", "Language"},
+    {"GuidanceMenuScreen", "", "Menu"},
+    {"ClosingScreen", "", "Closing"},
 }};
 
 // A routine nobody has named yet reads well enough split into words:
@@ -53,20 +68,26 @@ bool BlankAbovePrompt(const Image& picture) {
 
 }  // namespace
 
-std::string SlideName(const StepInfo& info, const Image& picture) {
-  if (info.kind == StepKind::Error) return "Error report";
+std::string SlideName(const StepInfo& info, const Image& picture,
+                      std::span<const ScreenText> texts) {
+  if (info.kind == StepKind::Error) return "Error";
   const auto& routines = info.routines;
   auto slide = std::find(routines.begin(), routines.end(), kMain);
   slide = slide == routines.end() ? routines.begin() : slide + 1;
   if (slide == routines.end()) {
     // Between the program's routines: a snap during a wait of the slide cycle.
-    if (info.kind == StepKind::Quit) return "Quit question";
-    return BlankAbovePrompt(picture) ? "Between slides" : "Slide";
+    if (info.kind == StepKind::Quit) return std::string(kQuit);
+    return std::string(BlankAbovePrompt(picture) ? kBlank : "Slide");
   }
-  if (*slide == kQuitDialog) return "Quit question";
-  if (*slide == kPausePrompt) return BlankAbovePrompt(picture) ? "Between slides" : "Slide";
-  for (const auto& [routine, name] : kSlideNames)
-    if (*slide == routine) return std::string(name);
+  if (*slide == kQuitDialog) return std::string(kQuit);
+  if (*slide == kPausePrompt) return std::string(BlankAbovePrompt(picture) ? kBlank : "Slide");
+  for (const Named& n : kSlideNames) {
+    if (*slide != n.routine) continue;
+    const bool headed =
+        n.heading.empty() || std::any_of(texts.begin(), texts.end(),
+                                         [&](const ScreenText& t) { return t.text == n.heading; });
+    if (headed) return std::string(n.name);
+  }
   return Words(*slide);
 }
 

@@ -1,7 +1,10 @@
-// The texts of every step with their English and the step's moment on the run's
-// timeline: for the transcript, the handout and subtitles.
+// The texts of every step with their English and their moments on the run's timeline:
+// for the transcript, the handout and subtitles.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,16 +20,18 @@ struct CapturedText {
   bool enlarged = false;
   bool prompt = false;  // the pause prompt's Ready and clock
   int top = 0;          // on the screen, in dots
+  int left = 0, right = 0, bottom = 0;
+  double drawnAt = 0;   // when it first stood on the screen, seconds on the run's timeline
+  bool stayed = false;  // on the screen as the step before began, drawn as it is now
 };
 
 struct CapturedStep {
   StepInfo info;
   double at = 0;                    // when it began, seconds on the run's timeline
   std::vector<CapturedText> texts;  // in reading order
-  // The slide's own heading: the first enlarged text; on the text plane alone, the
-  // longest phrase of the first row (a title beside a map's first label); "" on a
-  // screen that shows nothing.
-  std::string heading() const;
+  // When its screen began to change from the one of the step before (the answer typed
+  // in, the curtains, the first row); `at` when it did not change.
+  double changedAt = 0;
   bool showsSomething() const;  // anything but the prompt
 };
 
@@ -34,9 +39,7 @@ class TextCapture final : public Observer {
  public:
   explicit TextCapture(const EnglishTables& tables = EnglishTables::BuiltIn()) : tables_(tables) {}
   void stepBegun(const StepInfo& info, const Machine& machine) override;
-  void timePassed(double /*from*/, double until, const Machine& /*machine*/) override {
-    now_ = until;
-  }
+  void timePassed(double from, double until, const Machine& machine) override;
   void runEnded(double end, const Machine& /*machine*/) override { end_ = end; }
 
   const std::vector<CapturedStep>& steps() const { return steps_; }
@@ -44,10 +47,26 @@ class TextCapture final : public Observer {
   const EnglishTables& tables() const { return tables_; }
 
  private:
+  struct Seen {
+    ScreenText text;
+    double since = 0;
+  };
+  // Looks at the screen at `t`: the texts on it, each with the moment it appeared.
+  void look(const Machine& machine, double t);
+
   const EnglishTables& tables_;
   std::vector<CapturedStep> steps_;
   double now_ = 0;
   double end_ = 0;
+
+  std::vector<Seen> seen_;
+  std::array<std::uint16_t, kTextRows * kTextColumns> codes_{};
+  std::deque<EnlargedText> drawn_;
+  bool looked_ = false;
+  // The screen as the last step began, and when it first differed from that.
+  std::uint64_t graphicsAtStep_ = 0, paletteAtStep_ = 0;
+  std::vector<std::string> textsAtStep_;
+  double changedAt_ = -1;
 };
 
 struct Cue {
@@ -55,10 +74,21 @@ struct Cue {
   std::string text;           // lines apart by '\n'
 };
 
-// One cue a step, from its moment to the next step's (the last to `end`): the English
-// of what the step brings to the screen, or the step's summary when it brings nothing
-// that needs translating (a blank screen, a figure typed in).
+// Subtitles to be read: at most this many lines of this many characters at a time.
+inline constexpr int kCueLines = 2;
+inline constexpr int kCueColumns = 42;
+
+// The English of what each step brings to the screen, a cue for at most two lines of
+// it, in reading order; a figure's labels (texts side by side beside the main text)
+// after that text, run together as one line. Each cue starts when its first text is
+// drawn and lasts until the next cue, the last of a screen until the screen changes.
+// A step that brings nothing to translate (a blank screen, a figure typed in) has its
+// summary, from the moment its screen began to change.
 std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end,
                               const EnglishTables& tables = EnglishTables::BuiltIn());
+
+// `text` broken at blanks into lines of at most `columns` characters (a word longer
+// than that has a line of its own).
+std::vector<std::string> Wrapped(const std::string& text, int columns = kCueColumns);
 
 }  // namespace qz::platform

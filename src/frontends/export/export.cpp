@@ -2,28 +2,31 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <vector>
 
-#include "platform/machine/composite.h"
+#include "frontends/common/emulated_run.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_names.h"
 #include "frontends/common/text_capture.h"
 #include "frontends/export/contact_sheet.h"
 #include "frontends/export/handout_pdf.h"
+#include "frontends/export/japanese_font.h"
+#include "frontends/export/transcript.h"
 #include "frontends/observers/file_output.h"
-#include "frontends/common/emulated_host.h"
 #include "frontends/observers/mastering.h"
-#include "frontends/observers/wav_recorder.h"
-#include "frontends/sources/autoplay_source.h"
 #include "frontends/observers/png_writer.h"
-#include "platform/runtime/program_exit.h"
+#include "frontends/observers/wav_recorder.h"
 #include "frontends/observers/wav_writer.h"
 #include "frontends/observers/webvtt_writer.h"
-#include "frontends/export/transcript.h"
+#include "frontends/sources/autoplay_source.h"
+#include "platform/machine/composite.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qz::platform {
 namespace {
@@ -36,9 +39,6 @@ constexpr std::string_view kSheet = "contact-sheet.png";
 constexpr std::string_view kHandout = "handout.pdf";
 constexpr std::string_view kTranscript = "transcript.md";
 constexpr std::string_view kSubtitles = "subtitles.vtt";
-// As the video holds them: a reader of the handout, the transcript and the subtitles
-// meets the prompts where a viewer would.
-constexpr double kPromptSeconds = 5;
 constexpr std::string_view kTitle = "QZ観光案内システム";
 
 struct ExportedStep {
@@ -86,7 +86,7 @@ class StepCollector final : public Observer {
       failed_ = true;
       throw OutputError(e.what());
     }
-    std::string name = SlideName(info, picture);
+    std::string name = SlideName(info, picture, TextsOnScreen(machine));
     steps.push_back({info, std::move(name), std::move(picture), UnderPrompt(machine)});
   }
   bool failed() const { return failed_; }
@@ -95,6 +95,28 @@ class StepCollector final : public Observer {
  private:
   fs::path dir_;
   bool failed_ = false;
+};
+
+// The sound, and whether it could be written: the runtime says why when it cannot.
+class SoundFile final : public Observer {
+ public:
+  explicit SoundFile(const fs::path& path) : wav_(path, kMasteredVolume, MasteringGain()) {}
+  void notePlayed(const Note& note) override { wav_.notePlayed(note); }
+  void timePassed(double from, double until, const Machine& machine) override {
+    wav_.timePassed(from, until, machine);
+  }
+  void runEnded(double end, const Machine& machine) override {
+    try {
+      wav_.runEnded(end, machine);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      throw;
+    }
+  }
+  std::string failure;
+
+ private:
+  WavRecorder wav_;
 };
 
 int Digits(int n) {
@@ -144,24 +166,69 @@ std::string Steps(int m) { return std::to_string(m) + (m == 1 ? " step" : " step
 
 std::string Today() {
   const CivilDate d = LocalNow().date;
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+  char label[16];
+  std::snprintf(label, sizeof label, "%02d/%02d/%02d", d.year % 100, d.month, d.day);
+  return DateInWords(label);
 }
 
 // The slide a page's bookmark names: the panels of one diagram are one slide.
 std::string Bookmark(const std::string& slide) { return slide.substr(0, slide.find(", ")); }
 
+// One file of the export: written, or why not.
+struct Outcome {
+  std::string file;
+  std::string what;     // said when written
+  std::string failure;  // "" when written
+};
+
+// Writes one file, or says on standard error why it could not.
+template <class F>
+Outcome Write(std::string file, F&& write) {
+  Outcome outcome{std::move(file), "", ""};
+  try {
+    outcome.what = write();
+  } catch (const std::exception& e) {
+    outcome.failure = e.what();
+    std::cerr << "qzpresent: " << outcome.failure << '\n';
+  }
+  return outcome;
+}
+
+// The screens' dates are the program's date label, year/month/day.
+std::string DateNote(const std::vector<CapturedStep>& steps) {
+  static const std::regex kLabel(R"(\d\d/\d\d/\d\d)");
+  for (const CapturedStep& step : steps)
+    for (const CapturedText& t : step.texts) {
+      std::smatch label;
+      if (!t.prompt && std::regex_search(t.ja, label, kLabel))
+        return "The screens write the date as the program's clock gives it, year/month/day "
+               "with two digits each: " +
+               label.str() + " is " + DateInWords(label.str()) + ". ";
+    }
+  return "";
+}
+
+std::string Colophon(const std::string& by) {
+  return "This is the handout of a self-running presentation made in the early 1990s by a "
+         "group named Minato dav: the proposal of a sightseeing guidance system for "
+         "railway stations, the QZ Sightseeing Guidance System, ending with a demonstration of "
+         "the system itself. It ran under MS-DOS on a PC-9801, a Japanese personal computer, "
+         "with 640 × 400 graphics in 16 colours, 80 × 25 characters of Japanese text, a mouse "
+         "and a beeper. The program has been rebuilt, line for line, as " +
+         by +
+         ", which runs it over a stand-in for that machine; every page that follows shows a step "
+         "of one pass exactly as the screen showed it, what the step shows in English, and the "
+         "texts on the screen in Japanese and in English.";
+}
+
 // The pictures and texts made into the contact sheet, the handout and the transcript.
-// Returns the handout's number of pages.
-int WriteOverviews(const fs::path& dir, std::vector<ExportedStep>& steps,
-                   const TextCapture& capture) {
+std::vector<Outcome> WriteOverviews(const fs::path& dir, const std::vector<ExportedStep>& steps,
+                                    const TextCapture& capture) {
   const int m = static_cast<int>(steps.size());
   const std::string by = "qzpresent " QZ_VERSION;
   const EnglishTables& tables = capture.tables();
   const std::vector<CapturedStep>& texts = capture.steps();
-  for (std::size_t i = 0; i < steps.size() && i < texts.size(); ++i)
-    steps[i].name = SlideOfStep(texts[i], tables, steps[i].name);
+  std::vector<Outcome> outcomes;
 
   ContactSheet sheet(m, "QZ presentation: " + Steps(m) + ", exported by " + by);
   Progress progress;
@@ -172,43 +239,51 @@ int WriteOverviews(const fs::path& dir, std::vector<ExportedStep>& steps,
   }
   progress.done();
   const Image sheetImage = sheet.image();
-  WritePng(dir / kSheet, sheetImage);
+  outcomes.push_back(Write(std::string(kSheet), [&] {
+    WritePng(dir / kSheet, sheetImage);
+    return std::string(m == 1 ? "the step at a glance" : "all steps at a glance");
+  }));
 
   const std::string today = Today();
-  Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
-  handout.addTitlePage(kTitle,
-                       {"QZ Sightseeing Guidance System: a proposal for railway stations",
-                        "Exported on " + today + " by " + by + ": " + Steps(m) +
-                            "; a page for each step that shows something"},
-                       sheetImage);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const ExportedStep& step = steps[i];
-    const Image picture = ReaderPicture(step);
-    if (Blank(picture)) continue;
-    HandoutPage page{step.info.step, step.name, "", Bookmark(step.name), {}};
-    if (i < texts.size()) {
-      const CapturedStep& captured = texts[i];
-      const std::string heading = captured.heading();
-      if (!heading.empty()) {
-        page.heading = heading;
-        page.subheading = tables.english(step.info.passStep, heading).value_or("");
-        if (page.subheading.empty() || page.subheading == heading) page.subheading = step.name;
+  outcomes.push_back(Write(std::string(kHandout), [&]() -> std::string {
+    if (!JapaneseFont()) throw std::runtime_error(std::string("handout.pdf: ") + kNoJapaneseFont);
+    Handout handout(m, std::string(kTitle) + " (handout)", "QZ presentation, exported by " + by);
+    handout.addTitlePage(
+        kTitle,
+        {"QZ Sightseeing Guidance System: a proposal for railway stations", Colophon(by),
+         DateNote(texts) + "Exported on " + today + ": " + Steps(m) +
+             "; a page for each step that shows something."},
+        sheetImage);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const ExportedStep& step = steps[i];
+      const Image picture = ReaderPicture(step);
+      if (Blank(picture)) continue;
+      HandoutPage page{step.info.step, step.name, "", Bookmark(step.name), {}};
+      if (i < texts.size()) {
+        const CapturedStep& captured = texts[i];
+        if (const StepLine* line = tables.step(captured.info.passStep))
+          page.summary = line->summary;
+        for (const CapturedText& t : captured.texts)
+          if (!t.prompt) page.texts.push_back({t.ja, t.en});
       }
-      for (const CapturedText& t : captured.texts)
-        if (!t.prompt) page.texts.push_back({t.ja, t.en});
+      handout.addPage(page, picture);
     }
-    handout.addPage(page, picture);
-  }
-  const int pages = handout.pages();
-  WriteFileReplacing(dir / kHandout, handout.finish());
+    const int pages = handout.pages();
+    WriteFileReplacing(dir / kHandout, handout.finish());
+    return std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+           " with the texts, Japanese and English";
+  }));
 
-  std::vector<std::string> names;
-  for (const ExportedStep& step : steps) names.push_back(step.name);
-  const std::string about = "Every step of one pass, exported on " + today + " by " + by +
-                            ": the texts on its screen in reading order, in Japanese as shown "
-                            "and in English.";
-  WriteFileReplacing(dir / kTranscript, TranscriptMarkdown(texts, names, about, tables));
-  return pages;
+  outcomes.push_back(Write(std::string(kTranscript), [&] {
+    std::vector<std::string> names;
+    for (const ExportedStep& step : steps) names.push_back(step.name);
+    const std::string about = "Every step of one pass, exported on " + today + " by " + by +
+                              ": the texts on its screen in reading order, in Japanese as shown "
+                              "and in English.";
+    WriteFileReplacing(dir / kTranscript, TranscriptMarkdown(texts, names, about, tables));
+    return std::string("the texts of every step, Japanese and English");
+  }));
+  return outcomes;
 }
 
 }  // namespace
@@ -232,56 +307,64 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     return kStatusFailure;
   }
 
-  AutoplaySource autoplay(request.autoplay.value_or(kPromptSeconds), request.passes.value_or(1));
-  WavRecorder sound(dir / kSound, kMasteredVolume, MasteringGain());
+  AutoplaySource autoplay(request.autoplay.value_or(kPromptHoldSeconds), request.passes.value_or(1));
+  SoundFile sound(dir / kSound);
   StepCollector collector(dir);
   TextCapture capture;
-  EmulatedHost host;
-  int status = kStatusOk;
-  {
-    Runtime runtime(machine, host, std::move(settings));
-    if (script != nullptr) runtime.addSource(*script);
-    runtime.addSource(autoplay);
-    runtime.addObserver(collector);
-    runtime.addObserver(capture);
-    runtime.addObserver(sound);
-    status = runtime.run(program);
-  }
-  if (status == kStatusFailure && collector.failed()) return kStatusFailure;
+  const int status =
+      RunEmulated(machine, settings, {script, &autoplay}, {&collector, &capture, &sound}, program);
   std::vector<ExportedStep>& steps = collector.steps;
   const int m = static_cast<int>(steps.size());
-  int pages = 0;
-  try {
-    for (const auto& step : steps) {
-      const auto written = dir / StepFileName(step.info.step, 1);
-      const auto wanted = dir / StepFileName(step.info.step, m);
-      if (written != wanted) fs::rename(written, wanted);
-    }
-    if (m > 0) pages = WriteOverviews(dir, steps, capture);
-    WriteWebVtt(dir / kSubtitles, SubtitleCues(capture.steps(), capture.end()));
-    if (request.alsoWav) CopyToOutput(dir / kSound, *request.alsoWav);
-    if (request.subtitles) CopyToOutput(dir / kSubtitles, *request.subtitles);
-  } catch (const std::exception& e) {
-    std::cerr << "qzpresent: " << e.what() << '\n';
-    return kStatusFailure;
-  }
-
-  std::cout << "qzpresent: exported " << Steps(m) << " to " << dir.string() << '\n';
-  const auto line = [](const std::string& file, const std::string& what) {
-    std::cout << "  " << file << std::string(file.size() < 30 ? 30 - file.size() : 1, ' ') << what
-              << '\n';
-  };
+  std::vector<Outcome> outcomes;
   if (m > 0) {
     const std::string first = StepFileName(steps.front().info.step, m);
     const std::string last = StepFileName(steps.back().info.step, m);
-    line(m == 1 ? first : first + " ... " + last, m == 1 ? "the screen" : "the screens");
-    line(std::string(kSheet), m == 1 ? "the step at a glance" : "all steps at a glance");
-    line(std::string(kHandout), std::to_string(pages) + (pages == 1 ? " page" : " pages") +
-                                    " with the texts, Japanese and English");
-    line(std::string(kTranscript), "the texts of every step, Japanese and English");
+    outcomes.push_back(Write(m == 1 ? first : first + " ... " + last, [&]() -> std::string {
+      if (collector.failed()) throw std::runtime_error("the screens: not all were written");
+      for (const auto& step : steps) {
+        const auto written = dir / StepFileName(step.info.step, 1);
+        const auto wanted = dir / StepFileName(step.info.step, m);
+        if (written != wanted) fs::rename(written, wanted);
+      }
+      return m == 1 ? "the screen" : "the screens";
+    }));
+    // The screens stand for the run: without them there is nothing to sum up.
+    if (!collector.failed())
+      for (Outcome& o : WriteOverviews(dir, steps, capture)) outcomes.push_back(std::move(o));
   }
-  line(std::string(kSubtitles), "English subtitles on the sound's timeline");
-  line(std::string(kSound), "the beeper, " + Duration(dir / kSound));
+  outcomes.push_back(Write(std::string(kSubtitles), [&] {
+    WriteWebVtt(dir / kSubtitles, SubtitleCues(capture.steps(), capture.end()));
+    return std::string("English subtitles on the sound's timeline");
+  }));
+  outcomes.push_back(sound.failure.empty()
+                         ? Outcome{std::string(kSound), "the beeper, " + Duration(dir / kSound), ""}
+                         : Outcome{std::string(kSound), "", sound.failure});
+  const auto copy = [&](std::string_view from, const fs::path& to) {
+    outcomes.push_back(Write(to.string(), [&] {
+      if (!fs::is_regular_file(dir / from))
+        throw std::runtime_error("cannot copy " + std::string(from) + " to " + to.string() +
+                                 ": it was not written as a file");
+      CopyToOutput(dir / from, to);
+      return "a copy of " + std::string(from);
+    }));
+  };
+  if (request.alsoWav) copy(kSound, *request.alsoWav);
+  if (request.subtitles) copy(kSubtitles, *request.subtitles);
+
+  const auto failed = std::count_if(outcomes.begin(), outcomes.end(),
+                                    [](const Outcome& o) { return !o.failure.empty(); });
+  if (failed == 0) {
+    std::cout << "qzpresent: exported " << Steps(m) << " to " << dir.string() << '\n';
+  } else {
+    std::cout << "qzpresent: the export to " << dir.string() << " failed: " << failed << " of "
+              << outcomes.size() << " outputs not written\n";
+  }
+  for (const Outcome& o : outcomes) {
+    const std::string what = o.failure.empty() ? o.what : "FAILED: " + o.failure;
+    std::cout << "  " << o.file << std::string(o.file.size() < 30 ? 30 - o.file.size() : 1, ' ')
+              << what << '\n';
+  }
+  if (failed > 0 && status == kStatusOk) status = kStatusFailure;
   return status;
 }
 

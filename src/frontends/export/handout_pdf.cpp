@@ -4,6 +4,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <memory>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
 
 #include "frontends/observers/cairo_picture.h"
 
@@ -19,7 +24,10 @@ constexpr double kStepSize = 11;
 constexpr double kFooterSize = 8;
 constexpr double kTextSize = 10;
 constexpr double kSmallestTextSize = 5.5;
+constexpr double kSummarySize = 10.5;
 constexpr double kColumnGap = 14;
+// Of the document, for readers of the screen and search: the handout's own words.
+constexpr const char* kLanguage = "en";
 constexpr double kJapaneseShare = 0.46;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -86,25 +94,26 @@ void Picture(cairo_t* c, const Image& picture, double x, double y, double w, dou
   cairo_stroke(c);
 }
 
-// The texts in two columns, one row each; smaller until all fit above the footer.
-void Texts(cairo_t* c, const std::vector<HandoutText>& texts) {
-  const double room = L::kFooterY - 16 - L::kTextsY;
+// The texts in two columns, one row each, from `top`; smaller until all fit above the
+// footer.
+void Texts(cairo_t* c, const std::vector<HandoutText>& texts, double top) {
+  const double room = L::kFooterY - 16 - top;
   const double jaWidth = L::kPictureWidth * kJapaneseShare;
   const double enWidth = L::kPictureWidth - jaWidth - kColumnGap;
   double size = kTextSize;
   for (;; size -= 0.5) {
     double height = 0;
     for (const HandoutText& t : texts) {
-      const Layout ja = MakeLayout(c, t.ja, size, false, jaWidth);
-      const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+      const Layout ja = MakeLayout(c, FullWidthKana(t.ja), size, false, jaWidth);
+      const Layout en = MakeLayout(c, FullWidthKana(t.en), size, false, enWidth);
       height += std::max(Height(ja.get()), Height(en.get())) + size * 0.35;
     }
     if (height <= room || size <= kSmallestTextSize) break;
   }
-  double y = L::kTextsY;
+  double y = top;
   for (const HandoutText& t : texts) {
-    const Layout ja = MakeLayout(c, t.ja, size, false, jaWidth);
-    const Layout en = MakeLayout(c, t.en, size, false, enWidth);
+    const Layout ja = MakeLayout(c, FullWidthKana(t.ja), size, false, jaWidth);
+    const Layout en = MakeLayout(c, FullWidthKana(t.en), size, false, enWidth);
     Grey(c, 0);
     Show(c, ja.get(), L::kMargin, y);
     Grey(c, 0.25);
@@ -113,7 +122,47 @@ void Texts(cairo_t* c, const std::vector<HandoutText>& texts) {
   }
 }
 
+// The document's language in its catalogue (/Lang), which cairo does not write.
+std::string WithLanguage(const std::string& pdf, const char* language) {
+  QPDF document;
+  document.processMemoryFile("handout.pdf", pdf.data(), pdf.size());
+  document.getRoot().replaceKey("/Lang", QPDFObjectHandle::newString(language));
+  QPDFWriter writer(document);
+  writer.setOutputMemory();
+  writer.setDeterministicID(true);
+  writer.setObjectStreamMode(qpdf_o_generate);
+  writer.write();
+  const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+  return {reinterpret_cast<const char*>(out->getBuffer()), out->getSize()};
+}
+
 }  // namespace
+
+std::string FullWidthKana(std::string_view text) {
+  std::string out, run;
+  const auto flush = [&] {
+    if (run.empty()) return;
+    gchar* wide = g_utf8_normalize(run.c_str(), static_cast<gssize>(run.size()), G_NORMALIZE_NFKC);
+    out += wide != nullptr ? wide : run;
+    g_free(wide);
+    run.clear();
+  };
+  for (const char* p = text.data(); p < text.data() + text.size();) {
+    const char* next = g_utf8_find_next_char(p, text.data() + text.size());
+    if (next == nullptr) next = text.data() + text.size();
+    const gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(next - p));
+    // U+FF61-FF9F: the half-width katakana, their punctuation and sound marks.
+    if (c >= 0xFF61 && c <= 0xFF9F) {
+      run.append(p, next);
+    } else {
+      flush();
+      out.append(p, next);
+    }
+    p = next;
+  }
+  flush();
+  return out;
+}
 
 struct Handout::Document {
   std::string bytes;
@@ -135,18 +184,18 @@ Handout::Handout(int steps, std::string_view title, std::string_view footer)
 
 Handout::~Handout() = default;
 
-void Handout::addTitlePage(std::string_view name, const std::vector<std::string>& lines,
+void Handout::addTitlePage(std::string_view name, const std::vector<std::string>& paragraphs,
                            const Image& sheet) {
   cairo_t* c = document_->context.get();
   Grey(c, 0);
   const Layout title = MakeLayout(c, std::string(name), 30, true, 0);
   Show(c, title.get(), L::kMargin, 70);
   double y = 70 + Height(title.get()) + 10;
-  for (const std::string& line : lines) {
-    Grey(c, 0.25);
-    const Layout l = MakeLayout(c, line, 12, false, L::kPictureWidth);
+  for (const std::string& paragraph : paragraphs) {
+    Grey(c, 0.2);
+    const Layout l = MakeLayout(c, paragraph, 11, false, L::kPictureWidth);
     Show(c, l.get(), L::kMargin, y);
-    y += Height(l.get()) + 4;
+    y += Height(l.get()) + 7;
   }
   if (sheet.width > 0 && sheet.height > 0) {
     const double w = L::kPictureWidth;
@@ -173,16 +222,18 @@ void Handout::addPage(const HandoutPage& page, const Image& picture) {
   Show(c, heading.get(), L::kMargin, 34);
   Grey(c, 0.3);
   Show(c, step.get(), L::kPageWidth - L::kMargin - stepWidth, 40);
-  if (!page.subheading.empty()) {
-    const Layout sub = MakeLayout(c, page.subheading, kStepSize, false, L::kPictureWidth);
-    pango_layout_set_ellipsize(sub.get(), PANGO_ELLIPSIZE_END);
-    Show(c, sub.get(), L::kMargin, 64);
-  }
 
   // Square dots, as the monitor shows them, at any zoom.
   Picture(c, picture, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight,
           CAIRO_FILTER_NEAREST);
-  Texts(c, page.texts);
+  double top = L::kTextsY;
+  if (!page.summary.empty()) {
+    Grey(c, 0.1);
+    const Layout summary = MakeLayout(c, page.summary, kSummarySize, false, L::kPictureWidth);
+    Show(c, summary.get(), L::kMargin, top - 6);
+    top += Height(summary.get()) + 8;
+  }
+  Texts(c, page.texts, top);
 
   Grey(c, 0.45);
   const Layout footer = MakeLayout(c, footer_, kFooterSize, false, 0);
@@ -205,7 +256,11 @@ std::string Handout::finish() {
   cairo_surface_finish(document_->surface.get());
   cairo::Check(cairo_surface_status(document_->surface.get()), "cannot write the handout");
   document_->surface.reset();
-  return std::move(document_->bytes);
+  try {
+    return WithLanguage(document_->bytes, kLanguage);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot finish the handout: ") + e.what());
+  }
 }
 
 }  // namespace qz::platform

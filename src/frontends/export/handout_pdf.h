@@ -1,7 +1,9 @@
-// The handout: a title page with the contact sheet, then a page for every step that
-// shows something: the screen under the slide's heading and the step's number, and
-// the screen's texts under it as real text, Japanese and English side by side, in a
-// Japanese font. One bookmark per slide.
+// The handout: a title page that says what it is, with the contact sheet, then a page
+// for every step that shows something: the screen under the slide's name and the
+// step's number, the step's summary under it, and the screen's texts as real text,
+// Japanese and English side by side, in a Japanese font (half-width kana written
+// full-width, so that a search finds them). One bookmark per slide; the document's
+// language is English.
 #pragma once
 
 #include <memory>
@@ -31,12 +33,16 @@ struct HandoutText {
 };
 
 struct HandoutPage {
-  int number = 0;          // the step
-  std::string heading;     // the slide's own heading, or its name when it has none
-  std::string subheading;  // in English
-  std::string slide;       // the bookmark: consecutive pages of one slide share one
+  int number = 0;       // the step
+  std::string heading;  // the slide's name
+  std::string summary;  // what the step shows, in English
+  std::string slide;    // the bookmark: consecutive pages of one slide share one
   std::vector<HandoutText> texts;
 };
+
+// Half-width katakana as full-width, their sound marks joined ("ｻｰﾋﾞｽ" is "サービス");
+// everything else as it is.
+std::string FullWidthKana(std::string_view text);
 
 class Handout {
  public:
@@ -46,12 +52,12 @@ class Handout {
   Handout(const Handout&) = delete;
   Handout& operator=(const Handout&) = delete;
 
-  // The cover: the presentation's name, lines under it, the contact sheet.
-  void addTitlePage(std::string_view name, const std::vector<std::string>& lines,
+  // The cover: the presentation's name, paragraphs under it, the contact sheet.
+  void addTitlePage(std::string_view name, const std::vector<std::string>& paragraphs,
                     const Image& sheet);
   void addPage(const HandoutPage& page, const Image& picture);
   int pages() const { return pages_; }
-  // The document's bytes. Throws std::runtime_error when cairo failed.
+  // The document's bytes. Throws std::runtime_error when cairo or the PDF failed.
   std::string finish();
 
  private:

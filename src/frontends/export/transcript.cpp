@@ -41,14 +41,6 @@ std::string Moment(double seconds) {
 
 }  // namespace
 
-std::string SlideOfStep(const CapturedStep& step, const EnglishTables& tables,
-                        const std::string& fallback) {
-  if (const StepLine* line = tables.step(step.info.passStep);
-      line != nullptr && !line->slide.empty())
-    return line->slide;
-  return fallback;
-}
-
 std::string TranscriptMarkdown(const std::vector<CapturedStep>& steps,
                                const std::vector<std::string>& names, std::string_view heading,
                                const EnglishTables& tables) {

@@ -10,12 +10,7 @@
 
 namespace qz::platform {
 
-// The slide a step belongs to, in English: the steps table's name for its place in
-// the pass, or `fallback`.
-std::string SlideOfStep(const CapturedStep& step, const EnglishTables& tables,
-                        const std::string& fallback);
-
-// `names` holds each step's slide name (as SlideOfStep gives it); `heading` the lines
+// `names` holds each step's slide name (as SlideName gives it); `heading` the lines
 // under the title.
 std::string TranscriptMarkdown(const std::vector<CapturedStep>& steps,
                                const std::vector<std::string>& names, std::string_view heading,

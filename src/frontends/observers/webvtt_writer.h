@@ -17,8 +17,8 @@ std::string WebVtt(std::span<const Cue> cues);
 // Throws std::runtime_error when the file cannot be written.
 void WriteWebVtt(const std::filesystem::path& path, std::span<const Cue> cues);
 
-// --subtitles=FILE in a run of its own: a cue a step on the run's timeline, written at
-// the end.
+// --subtitles=FILE in a run of its own: the run's cues (SubtitleCues) on its timeline,
+// written at the end.
 class SubtitleWriter final : public Observer {
  public:
   explicit SubtitleWriter(std::filesystem::path path) : path_(std::move(path)) {}

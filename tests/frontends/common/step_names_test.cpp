@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
+#include "frontends/common/emulated_host.h"
+#include "frontends/common/english.h"
+#include "frontends/sources/autoplay_source.h"
 #include "platform/machine/graphics_plane.h"
+#include "platform/runtime/runtime.h"
 
 namespace qz::platform {
 namespace {
@@ -32,41 +37,87 @@ struct Case {
 TEST(SlideName, NamesTheSlideFromTheRoutineUnderMain) {
   const Case cases[] = {
       {"title", StepKind::Pause, {"Main", "TitleSlide", "PausePrompt"}, true, "Title"},
-      {"proposal", StepKind::Pause, {"Main", "ProposalSlides", "PausePrompt"}, true, "Proposal slides"},
+      {"proposal", StepKind::Pause, {"Main", "ProposalSlides", "PausePrompt"}, true, "Proposal"},
       {"system diagram",
        StepKind::Pause,
        {"Main", "SystemOverviewDiagram", "PausePrompt"},
        true,
-       "System overview"},
+       "Overview"},
       {"function diagram",
        StepKind::Pause,
        {"Main", "FunctionOverviewDiagram", "PausePrompt"},
        true,
-       "Function overview"},
-      {"introduction", StepKind::Pause, {"Main", "DemoIntroSlide", "PausePrompt"}, true, "Demonstration"},
+       "Functions"},
+      {"introduction",
+       StepKind::Pause,
+       {"Main", "DemoIntroSlide", "PausePrompt"},
+       true,
+       "Live demo"},
       {"language",
        StepKind::Pause,
        {"Main", "LanguageChoiceScreen", "PausePrompt"},
        true,
-       "Language choice"},
-      {"menu", StepKind::Pause, {"Main", "GuidanceMenuScreen", "PausePrompt"}, true, "Guidance menu"},
-      {"closing", StepKind::Pause, {"Main", "ClosingScreen", "PausePrompt"}, true, "Closing screen"},
-      {"blank pause", StepKind::Pause, {"Main", "PausePrompt"}, false, "Between slides"},
-      {"quit", StepKind::Quit, {"Main", "QuitDialog"}, false, "Quit question"},
+       "Language"},
+      {"menu", StepKind::Pause, {"Main", "GuidanceMenuScreen", "PausePrompt"}, true, "Menu"},
+      {"closing", StepKind::Pause, {"Main", "ClosingScreen", "PausePrompt"}, true, "Closing"},
+      {"blank pause", StepKind::Pause, {"Main", "PausePrompt"}, false, "Blank"},
+      {"quit", StepKind::Quit, {"Main", "QuitDialog"}, false, "Quit?"},
       // A snap in the middle of drawing still belongs to its slide.
       {"snap while drawing",
        StepKind::Snap,
        {"Main", "ProposalSlides", "DrawBigText"},
        true,
-       "Proposal slides"},
-      {"snap in a one-second wait", StepKind::Snap, {"Main"}, false, "Between slides"},
-      {"error report", StepKind::Error, {}, true, "Error report"},
-      {"error inside a slide", StepKind::Error, {"Main", "TitleSlide"}, true, "Error report"},
+       "Proposal"},
+      {"snap in a one-second wait", StepKind::Snap, {"Main"}, false, "Blank"},
+      {"error report", StepKind::Error, {}, true, "Error"},
+      {"error inside a slide", StepKind::Error, {"Main", "TitleSlide"}, true, "Error"},
   };
   for (const auto& c : cases) {
     const StepInfo info{1, c.kind, 0, c.routines};
     EXPECT_EQ(SlideName(info, Screen(c.drawn)), c.name) << c.what;
   }
+}
+
+TEST(SlideName, TheProposalSlidesAreNamedByTheirHeadings) {
+  const StepInfo info{1, StepKind::Pause, 0, {"Main", "ProposalSlides", "PausePrompt"}};
+  const auto named = [&](const char* heading) {
+    const std::vector<ScreenText> texts = {{heading, true}, {"・能率の低下", true}};
+    return SlideName(info, Screen(true), texts);
+  };
+  EXPECT_EQ(named("＜現状の問題点＞"), "Problems");
+  EXPECT_EQ(named("＜改善案＞"), "Remedies");
+  EXPECT_EQ(named("＜システム導入目的＞"), "Purpose");
+  EXPECT_EQ(named("・能率の低下"), "Proposal") << "a heading not yet drawn";
+}
+
+// The names of a whole pass, as the album and the export give them: the steps table
+// says the same, and every name fits the overview's label.
+TEST(SlideName, APassIsNamedAsTheStepsTableSays) {
+  Machine machine;
+  EmulatedHost host;
+  RunSettings settings;
+  settings.environment = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
+    return std::nullopt;
+  };
+  Runtime runtime(machine, host, settings);
+  AutoplaySource answers(0, 1);
+  std::vector<std::string> names;
+  StepCallback keep([&](const StepInfo& info, const Machine& m) {
+    names.push_back(SlideName(info, Compose(m, true), TextsOnScreen(m)));
+  });
+  runtime.addSource(answers);
+  runtime.addObserver(keep);
+  ASSERT_EQ(runtime.run(driver::Start), 0);
+  const auto& table = EnglishTables::BuiltIn().steps();
+  ASSERT_EQ(names.size(), table.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i], table[i].slide) << "step " << i + 1;
+    EXPECT_LE(names[i].size(), kLongestStepName) << names[i];
+  }
+  EXPECT_EQ(names[3], "Problems");
+  EXPECT_EQ(names[7], "Remedies");
+  EXPECT_EQ(names[11], "Purpose");
 }
 
 TEST(SlideName, FallsBackWhereRoutinesAreUnnamed) {
@@ -80,9 +131,9 @@ TEST(SlideName, FallsBackWhereRoutinesAreUnnamed) {
        true,
        "Timetable slide"},
       // Slides run on their own, as the tests run them: no Main.
-      {"without Main", StepKind::Pause, {"GuidanceMenuScreen", "PausePrompt"}, true, "Guidance menu"},
-      {"nothing running, quit", StepKind::Quit, {}, false, "Quit question"},
-      {"nothing running, pause", StepKind::Pause, {}, false, "Between slides"},
+      {"without Main", StepKind::Pause, {"GuidanceMenuScreen", "PausePrompt"}, true, "Menu"},
+      {"nothing running, quit", StepKind::Quit, {}, false, "Quit?"},
+      {"nothing running, pause", StepKind::Pause, {}, false, "Blank"},
   };
   for (const auto& c : cases) {
     const StepInfo info{1, c.kind, 0, c.routines};
@@ -92,7 +143,7 @@ TEST(SlideName, FallsBackWhereRoutinesAreUnnamed) {
 
 TEST(SlideName, OnlyThePromptRowMayBeLitOnABlankScreen) {
   const StepInfo info{1, StepKind::Pause, 0, {"Main", "PausePrompt"}};
-  EXPECT_EQ(SlideName(info, Screen(false, true)), "Between slides");
+  EXPECT_EQ(SlideName(info, Screen(false, true)), "Blank");
   // A lit dot on the row above the prompt is a picture.
   Image above = Screen(false);
   above.pixels[static_cast<std::size_t>(383 * above.width + 639)] = {0, 0, 170};
@@ -100,7 +151,7 @@ TEST(SlideName, OnlyThePromptRowMayBeLitOnABlankScreen) {
   // The ground need not be black.
   Image grey = Screen(false);
   for (auto& p : grey.pixels) p = {119, 119, 119};
-  EXPECT_EQ(SlideName(info, grey), "Between slides");
+  EXPECT_EQ(SlideName(info, grey), "Blank");
 }
 
 }  // namespace

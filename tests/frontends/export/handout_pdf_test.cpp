@@ -166,3 +166,21 @@ TEST(Handout, KeepsTheScreensDotsSquareAndSharp) {
 
 }  // namespace
 }  // namespace qz::platform
+
+namespace qz::platform {
+namespace {
+
+TEST(FullWidthKana, HalfWidthKanaBecomeFullWidthAndNothingElseChanges) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"・ｻｰﾋﾞｽの低下", "・サービスの低下"},  // sound marks joined
+      {"ｸﾞﾙｰﾌﾟ名：みなとrivid", "グループ名：みなとrivid"},
+      {"ﾛﾛ [MNT:]", "ロロ [MNT:]"},                        // ASCII kept
+      {"ＱＺＫ３３−３１　経路", "ＱＺＫ３３−３１　経路"},  // full-width letters kept
+      {"ﾊﾟ｡", "パ。"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(FullWidthKana(in), out) << in;
+}
+
+}  // namespace
+}  // namespace qz::platform
