@@ -151,7 +151,7 @@ int Run(const HostOptions& options) {
     const VideoRequest request{.file = *options.video,
                                .scale = options.scale,
                                .aspect = options.aspect,
-                               .hold = options.autoplay.value_or(5),
+                               .hold = options.autoplay.value_or(kPromptHoldSeconds),
                                .passes = options.passes,
                                .order = order,
                                .mouseInstalled = !options.noMouse,

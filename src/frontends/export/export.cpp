@@ -311,7 +311,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   SoundFile sound(dir / kSound);
   StepCollector collector(dir);
   TextCapture capture;
-  const int status =
+  int status =
       RunEmulated(machine, settings, {script, &autoplay}, {&collector, &capture, &sound}, program);
   std::vector<ExportedStep>& steps = collector.steps;
   const int m = static_cast<int>(steps.size());

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/emulated_host.h"
+#include "frontends/common/emulated_run.h"
 #include "frontends/common/picture_layout.h"
 #include "frontends/common/screen_watch.h"
 #include "frontends/common/text_capture.h"
@@ -160,16 +160,10 @@ class CountedDumps final : public Observer {
 // One run of the program as the video records it; `observers` watch it.
 int RunOnce(const VideoRequest& request, const RunSettings& settings,
             const std::function<void()>& program, std::initializer_list<Observer*> observers) {
-  Machine machine(request.order, request.mouseInstalled);
-  EmulatedHost host;
-  RunSettings s = settings;
-  s.endWhenStuck = true;
-  Runtime runtime(machine, host, s);
+  EmulatedRun run{settings, request.order, request.mouseInstalled};
+  run.settings.endWhenStuck = true;
   AutoplaySource autoplay(request.hold, request.passes.value_or(1));
-  runtime.addSource(autoplay);
-  for (Observer* o : observers)
-    if (o) runtime.addObserver(*o);
-  return runtime.run(program);
+  return RunEmulated(run, {&autoplay}, observers, program);
 }
 
 std::string Minutes(double seconds) {
