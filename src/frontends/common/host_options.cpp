@@ -126,7 +126,24 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
       {"duration", "MIN",
        "the time given for the show, in minutes: the presenter's view counts down",
-       [](O& o, V n, V v) { o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60); }},
+       [](O& o, V n, V v) {
+         if (o.endTime) Fail(n, "give --duration or --end-time, not both");
+         o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60);
+       }},
+      {"end-time", "HH:MM", "the time of day the show must end: the presenter's view counts down",
+       [](O& o, V n, V v) {
+         if (o.duration) Fail(n, "give --duration or --end-time, not both");
+         const auto h = v.size() == 5 && v[2] == ':' ? WholeNumber(v.substr(0, 2)) : std::nullopt;
+         const auto m = v.size() == 5 && v[2] == ':' ? WholeNumber(v.substr(3, 2)) : std::nullopt;
+         if (!h || !m || *h > 23 || *m > 59)
+           Fail(n, "expected a time of day HH:MM, got " + Quoted(v));
+         o.endTime = *h * 3600.0 + *m * 60.0;
+       }},
+      {"captions", "en", "English captions of the screen over the show from the start (C)",
+       [](O& o, V n, V v) {
+         if (v != "en") Fail(n, "expected en (the one language there is), got " + Quoted(v));
+         o.captions = true;
+       }},
       {"display", "N", "the display the presentation opens on, as SDL counts them: 0 is the first",
        [](O& o, V n, V v) { o.display = IntInRange(n, v, 0, kMaxDisplay); }},
       {"presenter-display", "N",

@@ -251,6 +251,7 @@ std::optional<std::string> Presenter::noSuchStep(int step) const {
 
 HostRequest Presenter::carryOut(const PresenterOutcome& outcome, double now) {
   ++version_;  // the overlays may have changed with the state
+  ++viewVersion_;
   switch (outcome.action) {
     case PresenterAction::ProgramKeys:
       for (const std::string& key : outcome.keys) machine_.keys.push(key);
@@ -385,6 +386,7 @@ void Presenter::setView(bool exists, bool open) {
     takeFrozen_ = false;
   }
   ++version_;
+  ++viewVersion_;
 }
 
 void Presenter::viewClosed(double now) {
@@ -424,6 +426,7 @@ bool Presenter::update(double now) {
     lastStep_ = step;
     notesScroll_ = 0;  // a step's notes from their top
     ++version_;
+    ++viewVersion_;
   }
   if (now - captionsAt_ >= kCaptionInterval) followScreen(now);
   return version_ != before;
@@ -470,6 +473,7 @@ void Presenter::followScreen(double now) {
   if (text != captions_) {
     captions_ = std::move(text);
     ++version_;
+    ++viewVersion_;
   }
 }
 

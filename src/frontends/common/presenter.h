@@ -121,6 +121,9 @@ class Presenter {
   bool liveDecorated() const;
   // Changes whenever what the decorations draw may have changed.
   std::uint64_t version() const { return version_; }
+  // Changes whenever what the presenter's view shows of this may have changed: the
+  // timer, the notes' scroll and size, the blank and the freeze, the captions.
+  std::uint64_t viewVersion() const { return viewVersion_; }
 
   // The host's time, at every turn of its loop: messages run out, the timer follows
   // the step, the captions follow the screen. True when the decorations changed.
@@ -177,6 +180,7 @@ class Presenter {
   bool paused_ = false;
   bool viewWanted_ = false;
   std::uint64_t version_ = 0;
+  std::uint64_t viewVersion_ = 0;
   std::vector<Image> thumbnails_;
   std::vector<std::string> names_;
   Image frozen_;  // the show's picture while frozen, once taken
