@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "frontends/observers/cairo_picture.h"
 
@@ -237,14 +238,17 @@ PresenterLayout LayOutPresenter(int width, int height) {
   const int inner = width - 2 * margin - gap;
   int currentW = inner * 3 / 5;
   int currentH = currentW * 10 / 16;
-  const int notesMin = height / 4;
+  // The notes keep at least three tenths of the view: a presenter reads them more than
+  // the copy of what the audience sees.
+  const int notesMin = height * 3 / 10;
   if (top + currentH + gap + notesMin > height - margin) {
     currentH = std::max(1, height - margin - notesMin - gap - top);
     currentW = currentH * 16 / 10;
   }
   l.current = {margin, top, currentW, currentH};
-  // The next picture is the lesser one, however wide the view.
-  const int nextW = std::min(inner - currentW, currentW * 3 / 4);
+  // The next picture is the lesser one, however wide the view, and no lower than the
+  // current one.
+  const int nextW = std::min({inner - currentW, currentW * 3 / 4, (currentH - label) * 16 / 10});
   l.next = {margin + currentW + gap, top + label, nextW, nextW * 10 / 16};
   const int notesTop = top + currentH + gap;
   l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
@@ -315,12 +319,35 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
     if (fit.height <= box.h || fit.size <= least) break;
     fit.size = std::max(least, fit.size * 9 / 10);
   }
+  fit.visible = std::min(fit.height, box.h);
   if (fit.height > box.h) {
-    // A step of scrolling is most of the box, so that a line stays in sight.
-    const int step = std::max(box.h * 3 / 4, 1);
-    fit.offset = std::min(state.notesScroll * step, fit.height - box.h);
-    fit.moreAbove = fit.offset > 0;
-    fit.moreBelow = fit.offset + box.h < fit.height;
+    // Whole lines only: the tops and bottoms of the notes' lines at that size.
+    std::vector<std::pair<int, int>> lines;
+    PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+      int top = 0, bottom = 0;
+      pango_layout_iter_get_line_yrange(it, &top, &bottom);
+      lines.emplace_back(PANGO_PIXELS_FLOOR(top), PANGO_PIXELS_CEIL(bottom));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    // The first line from which the rest fits, and the lines a page holds.
+    std::size_t last = lines.size() - 1;
+    while (last > 0 && fit.height - lines[last - 1].first <= box.h) --last;
+    std::size_t page = 0;
+    while (page < lines.size() && lines[page].second - lines[0].first <= box.h) ++page;
+    // A page down keeps its last line in sight.
+    const std::size_t step = std::max<std::size_t>(page > 1 ? page - 1 : 1, 1);
+    const std::size_t first =
+        std::min(static_cast<std::size_t>(std::max(state.notesScroll, 0)) * step, last);
+    fit.offset = lines[first].first;
+    std::size_t end = first;
+    while (end < lines.size() && lines[end].second - fit.offset <= box.h) ++end;
+    fit.visible = (end > first ? lines[end - 1].second : lines[first].second) - fit.offset;
+    fit.visible = std::min(fit.visible, box.h);
+    fit.moreAbove = first > 0;
+    fit.moreBelow = end < lines.size();
   }
   return fit;
 }
@@ -462,7 +489,7 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   const auto [notesBox, englishBox] = NotesBoxes(l, state, pt(kGap));
   const NotesFit fit = FitNotesOn(cr.get(), state, notesBox, s);
   cairo_save(cr.get());
-  cairo_rectangle(cr.get(), notesBox.x, notesBox.y, notesBox.w, notesBox.h);
+  cairo_rectangle(cr.get(), notesBox.x, notesBox.y, notesBox.w, fit.visible);
   cairo_clip(cr.get());
   {
     PangoLayout* layout = NotesLayout(cr.get(), NotesMarkup(state.notes), fit.size, std::max(notesBox.w, 1));

@@ -86,6 +86,7 @@ struct NotesFit {
   int size = 0;     // pixels of the type used
   int offset = 0;   // pixels of the notes scrolled past
   int height = 0;   // pixels of all of the notes at that size
+  int visible = 0;  // pixels shown from `offset`: whole lines
   bool moreAbove = false, moreBelow = false;
 };
 NotesFit FitNotes(const PresenterViewState& state, const Rect& box, double scale);
