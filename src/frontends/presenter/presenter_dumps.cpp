@@ -63,7 +63,7 @@ void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
   std::snprintf(name, sizeof name, "%04d-presenter", step.step);
   nlohmann::json pace;
   if (state.pace)
-    pace = {{"by", state.pace->by},
+    pace = {{"by", std::round(state.pace->by)},
             {"is", state.pace->sign < 0 ? "ahead" : state.pace->sign > 0 ? "behind" : "on time"}};
   const nlohmann::json json = {
       {"step", step.passStep},
