@@ -159,6 +159,7 @@ int Run(const HostOptions& options) {
   runtime.addSource(navigation);
 #if QZ_HAVE_WINDOW
   std::optional<LivePresenterView> presenterView;
+  std::optional<StepCallback> presenterSteps;
   const std::optional<std::filesystem::path> viewSettings = ViewSettingsPath();
   WindowHost* window = dynamic_cast<WindowHost*>(host.get());
   if (window != nullptr) {
@@ -173,6 +174,10 @@ int Run(const HostOptions& options) {
       presenterView.emplace(album, notes, plan, runtime, settings.startClock);
       presenterView->follow(&presenter);
       window->attachPresenterView(&*presenterView);
+      // The timer starts at the first move, whichever way the show moved.
+      runtime.addObserver(presenterSteps.emplace([&presenter, window](const StepInfo& step, const Machine&) {
+        presenter.stepShown(step.passStep, window->now());
+      }));
     }
   }
 #endif

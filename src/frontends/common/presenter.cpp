@@ -420,16 +420,18 @@ bool Presenter::update(double now) {
     message_.clear();
     ++version_;
   }
-  const int step = currentPassStep();
-  timer_.stepShown(step, now);
-  if (step != lastStep_) {
-    lastStep_ = step;
-    notesScroll_ = 0;  // a step's notes from their top
-    ++version_;
-    ++viewVersion_;
-  }
+  if (runtime_ != nullptr) stepShown(currentPassStep(), now);
   if (now - captionsAt_ >= kCaptionInterval) followScreen(now);
   return version_ != before;
+}
+
+void Presenter::stepShown(int passStep, double now) {
+  timer_.stepShown(passStep, now);
+  if (passStep == lastStep_) return;
+  lastStep_ = passStep;
+  notesScroll_ = 0;  // a step's notes from their top
+  ++version_;
+  ++viewVersion_;
 }
 
 double Presenter::nextUpdate(double now) const {

@@ -130,6 +130,9 @@ class Presenter {
   bool update(double now);
   // When update() next has something to do by itself, in the host's seconds.
   double nextUpdate(double now) const;
+  // A step began, at the host's `now`: the timer may start, the notes go to their top.
+  // update() sees the same from the runtime; an observer of the steps can tell it sooner.
+  void stepShown(int passStep, double now);
 
   // A line for the presenter in the corner, for a few seconds: on the view while it
   // is open, on the show otherwise.
