@@ -437,7 +437,7 @@ void Presenter::stepShown(int passStep, double now) {
 double Presenter::nextUpdate(double now) const {
   double at = 1e300;
   if (!message_.empty()) at = std::min(at, messageUntil_);
-  if (state_.captions || state_.hasView) at = std::min(at, captionsAt_ + kCaptionInterval);
+  if (state_.captions) at = std::min(at, captionsAt_ + kCaptionInterval);
   return std::max(at, now);
 }
 
@@ -445,7 +445,7 @@ double Presenter::nextUpdate(double now) const {
 // two lines; before anything is drawn that needs it, the step's summary.
 void Presenter::followScreen(double now) {
   captionsAt_ = now;
-  if (!state_.captions && !state_.viewOpen) return;
+  if (!state_.captions) return;
   const EnglishTables& tables = EnglishTables::BuiltIn();
   const int step = currentPassStep();
   std::vector<std::string> shown;
