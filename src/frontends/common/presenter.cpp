@@ -181,6 +181,7 @@ std::string PlainAscii(std::string_view utf8) {
       {"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""},
       {"\u2013", "-"}, {"\u2014", "--"}, {"\u2026", "..."}, {"\u00A0", " "},
       {"\u00D7", "x"}, {"\u2192", "->"}, {"\u00B7", "-"},  {"\u2212", "-"},
+      {"\u2022", "-"}, {"\u30FB", "-"},
   };
   std::string out;
   std::size_t i = 0;
@@ -545,6 +546,7 @@ void Presenter::decorateShow(Image& frame, double now) {
   if (state_.frozen) {
     if (takeFrozen_ || frozen_.pixels.empty()) {
       frozen_ = frame;
+      frozenCaptions_ = captions_;  // the captions of what the audience keeps seeing
       takeFrozen_ = false;
     }
     frame = frozen_;
@@ -587,8 +589,20 @@ void Presenter::drawAudience(Image& frame) const {
         }
     }
   }
-  if (state_.captions && !captions_.empty()) {
-    std::vector<std::string> lines = Wrapped(PlainAscii(captions_), kCaptionColumns - 2);
+  const std::string& captions = state_.frozen ? frozenCaptions_ : captions_;
+  if (state_.captions && !captions.empty()) {
+    // The latest texts that fit two lines whole; a longer one, its last two lines.
+    std::vector<std::string> lines;
+    std::string_view rest = captions;
+    while (!rest.empty()) {
+      const auto nl = rest.rfind('\n');
+      const std::string_view text = nl == std::string_view::npos ? rest : rest.substr(nl + 1);
+      rest = nl == std::string_view::npos ? std::string_view() : rest.substr(0, nl);
+      std::vector<std::string> wrapped = Wrapped(PlainAscii(text), kCaptionColumns - 2);
+      if (!lines.empty() && lines.size() + wrapped.size() > 2) break;
+      lines.insert(lines.begin(), wrapped.begin(), wrapped.end());
+      if (lines.size() >= 2) break;
+    }
     if (lines.size() > 2) lines.erase(lines.begin(), lines.end() - 2);
     // Over the picture's bottom, above the prompt's row, on a band of its own.
     const int h = static_cast<int>(lines.size()) * kGlyphH + 4;

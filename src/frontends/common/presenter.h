@@ -195,6 +195,7 @@ class Presenter {
   int notesScroll_ = 0;
   int notesSize_ = 0;
   std::string captions_;
+  std::string frozenCaptions_;
   std::vector<std::string> captionOrder_;  // the screen's texts as they appeared
   double captionsAt_ = -1e300;
   int lastStep_ = -1;
