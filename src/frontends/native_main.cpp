@@ -23,6 +23,8 @@
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_dumps.h"
+#include "frontends/presenter/talk_plan.h"
+#include "frontends/presenter/view_settings.h"
 #include "frontends/sources/navigation.h"
 #include "frontends/observers/webvtt_writer.h"
 #include "frontends/sources/option_sources.h"
@@ -111,9 +113,12 @@ int Run(const HostOptions& options) {
   // The notes are read before anything opens: a mistake in them is the presenter's to
   // mend now, not in front of the audience.
   Notes notes = StepSummaries();
+  TalkPlan plan{options.duration, options.endTime, {}};
   if (options.notes) {
     try {
-      notes = LoadNotes(*options.notes, kStepsOfAPass);
+      NotesFile file = LoadNotesFile(*options.notes, kStepsOfAPass, std::cerr);
+      notes = std::move(file.notes);
+      plan.planned = std::move(file.planned);
     } catch (const NotesError& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';
       return kStatusUsage;
@@ -183,12 +188,26 @@ int Run(const HostOptions& options) {
   runtime.addSource(navigation);
 #if QZ_HAVE_WINDOW
   std::optional<LivePresenterView> presenterView;
-  if (auto* window = dynamic_cast<WindowHost*>(host.get())) {
-    window->presenter().attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
-                               &runtime);
-    if (options.presenter)
-      window->attachPresenterView(
-          &presenterView.emplace(album, notes, options.duration, runtime, settings.startClock));
+  std::optional<StepCallback> presenterSteps;
+  const std::optional<std::filesystem::path> viewSettings = ViewSettingsPath();
+  WindowHost* window = dynamic_cast<WindowHost*>(host.get());
+  if (window != nullptr) {
+    Presenter& presenter = window->presenter();
+    presenter.attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
+                     &runtime);
+    if (options.captions) presenter.type("c", false, 0);
+    if (options.presenter) {
+      // The view's keys work from the start; the window says when the view is open.
+      presenter.setView(true, false);
+      if (viewSettings) presenter.setNotesSize(LoadViewSettings(*viewSettings, std::cerr).notesSize);
+      presenterView.emplace(album, notes, plan, runtime, settings.startClock);
+      presenterView->follow(&presenter);
+      window->attachPresenterView(&*presenterView);
+      // The timer starts at the first move, whichever way the show moved.
+      runtime.addObserver(presenterSteps.emplace([&presenter, window](const StepInfo& step, const Machine&) {
+        presenter.stepShown(step.passStep, window->now());
+      }));
+    }
   }
 #endif
   HostMessages messages(options);
@@ -202,9 +221,14 @@ int Run(const HostOptions& options) {
   std::optional<PresenterDumps> presenterDumps;
   if (options.presenter && options.dump)
     runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),
-                                               options.duration, [&] { return runtime.now(); }));
+                                               std::move(plan), [&] { return runtime.now(); }));
   if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
   const int status = runtime.run(qz::driver::Start);
+#if QZ_HAVE_WINDOW
+  if (window != nullptr && options.presenter && viewSettings &&
+      window->presenter().notesSize() != LoadViewSettings(*viewSettings, std::cerr).notesSize)
+    SaveViewSettings(*viewSettings, {window->presenter().notesSize()}, std::cerr);
+#endif
   // Without a mouse driver the program can only have ended with its message, which
   // stays on the screen as it would after a DOS program.
   if (!machine.mouse.installed()) {

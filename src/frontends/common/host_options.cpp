@@ -133,7 +133,24 @@ const std::vector<OptionRule>& Rules() {
        [](O& o, V n, V v) { o.notes = Path(n, v); }},
       {"duration", "MIN",
        "the time given for the show, in minutes: the presenter's view counts down",
-       [](O& o, V n, V v) { o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60); }},
+       [](O& o, V n, V v) {
+         if (o.endTime) Fail(n, "give --duration or --end-time, not both");
+         o.duration = 60.0 * IntInRange(n, v, 1, 24 * 60);
+       }},
+      {"end-time", "HH:MM", "the time of day the show must end: the presenter's view counts down",
+       [](O& o, V n, V v) {
+         if (o.duration) Fail(n, "give --duration or --end-time, not both");
+         const auto h = v.size() == 5 && v[2] == ':' ? WholeNumber(v.substr(0, 2)) : std::nullopt;
+         const auto m = v.size() == 5 && v[2] == ':' ? WholeNumber(v.substr(3, 2)) : std::nullopt;
+         if (!h || !m || *h > 23 || *m > 59)
+           Fail(n, "expected a time of day HH:MM, got " + Quoted(v));
+         o.endTime = *h * 3600.0 + *m * 60.0;
+       }},
+      {"captions", "en", "English captions of the screen over the show from the start (C)",
+       [](O& o, V n, V v) {
+         if (v != "en") Fail(n, "expected en (the one language there is), got " + Quoted(v));
+         o.captions = true;
+       }},
       {"display", "N", "the display the presentation opens on, as SDL counts them: 0 is the first",
        [](O& o, V n, V v) { o.display = IntInRange(n, v, 0, kMaxDisplay); }},
       {"presenter-display", "N",
@@ -192,13 +209,19 @@ const std::vector<WindowKey>& WindowKeys() {
       {"Left, Up, PageUp, Backspace", "back one step"},
       {"Home, End", "step 1 of this pass; its quit question"},
       {"digits, Enter", "go to that step of the pass"},
+      {"wheel, click, right button", "on the picture: forward; the right one back"},
       {"Tab, O", "overview of the pass: arrows or click, Enter"},
-      {"B, .", "blank the screen to black; again to show it"},
+      {"B, ., W", "black (B, .) or white blank; any key ends it"},
+      {"C", "English captions of the screen over the show"},
       {"P", "pause or resume --autoplay"},
       {"F1, ?", "this list of keys"},
       {"F11, Alt+Enter", "fullscreen on or off, of the focused window"},
       {"S", "swap the displays of the show and the view", true},
-      {"Esc", "close the overview; leave fullscreen"},
+      {"F", "freeze the show while the view goes on", true},
+      {"T, R", "the view's timer: start, pause, resume; reset", true},
+      {"[, ], +, -", "notes in the view: scroll; larger, smaller", true},
+      {"L, V", "spotlight on the view's pointer; reopen view", true},
+      {"Esc", "end a blank, the overview; leave fullscreen"},
       {"F12", "screenshot into the --shots folder", true},
   };
   return keys;

@@ -50,6 +50,8 @@ struct HostOptions {
   bool presenter = false;                          // --presenter: the presenter's view too
   std::optional<std::filesystem::path> notes;      // --notes=FILE
   std::optional<double> duration;                  // --duration=MIN, in seconds
+  std::optional<double> endTime;  // --end-time=HH:MM, seconds since midnight
+  bool captions = false;          // --captions=en: the screen's English over the show
   std::optional<int> display;           // --display=N: the presentation's display, from 0
   std::optional<int> presenterDisplay;  // --presenter-display=N: the presenter's view's
   std::string commandLine;              // what the program sees as its command line

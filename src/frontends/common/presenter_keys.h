@@ -19,8 +19,16 @@ enum class PresenterMode { Show, Blank, Help, Overview };
 struct PresenterState {
   bool locked = false;  // --locked: only the program's keys and clicks
   bool fullscreen = false;
+  // A presenter's view exists (--presenter), and whether it is open now: while it is,
+  // what is for the presenter alone is drawn there, not on the show.
+  bool hasView = false;
+  bool viewOpen = false;
   PresenterMode mode = PresenterMode::Show;
-  std::string digits;  // a step number being typed
+  bool whiteBlank = false;  // the blank's colour, while the mode is Blank
+  bool frozen = false;      // the show keeps its picture while the view goes on
+  bool captions = false;    // the screen's English over the show
+  bool spotlight = false;   // the audience's pointer as a spotlight
+  std::string digits;       // a step number being typed
   // The overview: its steps, columns and the one chosen (0-based).
   int overviewCount = 0;
   int overviewColumns = 1;
@@ -39,20 +47,29 @@ enum class PresenterAction {
   SwapDisplays,  // the presentation and the presenter's view, each to the other's display
   OpenOverview,  // the host fills in the overview and sets the mode
   Redraw,        // only what the host draws changed
+  Freeze,        // the state's `frozen` changed: the show's picture is kept or let go
+  TimerToggle,   // start, pause or resume the presenter's timer
+  TimerReset,
+  NotesScroll,   // by `amount` steps of the view's notes, down when positive
+  NotesSize,     // larger by `amount` steps, smaller when negative
+  OpenView,      // the presenter's view again, after it was closed
 };
 
 struct PresenterOutcome {
   PresenterAction action = PresenterAction::None;
   std::vector<std::string> keys;
   NavigationRequest request{Move::Forward, 0};
+  int amount = 0;  // of NotesScroll and NotesSize
   bool operator==(const PresenterOutcome& o) const {
     return action == o.action && keys == o.keys && request.move == o.request.move &&
-           request.step == o.request.step;
+           request.step == o.request.step && amount == o.amount;
   }
 };
 
 // A step number has at most this many digits; more start it again.
 inline constexpr std::size_t kMaxStepDigits = 3;
+// The notes grow and shrink by so many steps at most either way.
+inline constexpr int kNotesSizeSteps = 6;
 
 namespace presenter_detail {
 
@@ -64,6 +81,39 @@ inline PresenterOutcome Go(Move move, int step = 0) {
   return {PresenterAction::Navigate, {}, {move, step}};
 }
 inline PresenterOutcome Do(PresenterAction action) { return {action, {}, {}}; }
+inline PresenterOutcome EndBlank(PresenterState& s) {
+  s.mode = PresenterMode::Show;
+  s.whiteBlank = false;
+  return Do(PresenterAction::Redraw);
+}
+inline PresenterOutcome By(PresenterAction action, int amount) {
+  return {action, {}, {}, amount};
+}
+
+// The keys of the presenter's view, which act there without touching the show: the
+// timer and the notes. Nothing without a view.
+inline PresenterOutcome ViewKey(char c, const PresenterState& s) {
+  if (!s.hasView) return {};
+  switch (c) {
+    case 't':
+    case 'T':
+      return Do(PresenterAction::TimerToggle);
+    case 'r':
+    case 'R':
+      return Do(PresenterAction::TimerReset);
+    case ']':
+      return By(PresenterAction::NotesScroll, 1);
+    case '[':
+      return By(PresenterAction::NotesScroll, -1);
+    case '+':
+    case '=':
+      return By(PresenterAction::NotesSize, 1);
+    case '-':
+      return By(PresenterAction::NotesSize, -1);
+    default:
+      return {};
+  }
+}
 
 // Overview: the arrows move the choice, Enter takes it, Esc, Tab and O close.
 inline PresenterOutcome OverviewKey(HostKey key, PresenterState& s) {
@@ -122,9 +172,9 @@ inline PresenterOutcome PressKey(HostKey key, bool alt, bool repeat, PresenterSt
     case PresenterMode::Overview:
       return OverviewKey(key, s);
     case PresenterMode::Blank:
-      // Any key ends the blank; the others do what they do besides.
-      s.mode = PresenterMode::Show;
-      break;
+      // Any key ends the blank and does nothing else: the audience sees the same step
+      // again, Esc keeps fullscreen.
+      return EndBlank(s);
     case PresenterMode::Show:
       break;
   }
@@ -186,13 +236,14 @@ inline PresenterOutcome TypeText(std::string_view utf8, bool repeat, PresenterSt
   if (repeat) return {};
   if (s.locked) return Program(KeysFromText(utf8));
   if (utf8.size() != 1) {
-    if (s.mode == PresenterMode::Show || s.mode == PresenterMode::Blank) {
-      s.mode = PresenterMode::Show;
-      return Program(KeysFromText(utf8));
-    }
+    if (s.mode == PresenterMode::Blank) return EndBlank(s);
+    if (s.mode == PresenterMode::Show) return Program(KeysFromText(utf8));
     return {};
   }
   const char c = utf8[0];
+  // The view's own keys act in any mode, and keep the blank.
+  if (const PresenterOutcome view = ViewKey(c, s); view.action != PresenterAction::None)
+    return view;
   switch (s.mode) {
     case PresenterMode::Help:
       s.mode = PresenterMode::Show;
@@ -204,9 +255,7 @@ inline PresenterOutcome TypeText(std::string_view utf8, bool repeat, PresenterSt
       }
       return {};
     case PresenterMode::Blank:
-      s.mode = PresenterMode::Show;
-      if (c == 'b' || c == 'B' || c == '.') return Do(PresenterAction::Redraw);
-      break;
+      return EndBlank(s);
     case PresenterMode::Show:
       break;
   }
@@ -220,8 +269,30 @@ inline PresenterOutcome TypeText(std::string_view utf8, bool repeat, PresenterSt
     case 'b':
     case 'B':
     case '.':
+    case 'w':
+    case 'W':
       s.mode = PresenterMode::Blank;
+      s.whiteBlank = c == 'w' || c == 'W';
       return Do(PresenterAction::Redraw);
+    case 'c':
+    case 'C':
+      s.captions = !s.captions;
+      return Do(PresenterAction::Redraw);
+    case 'f':
+    case 'F':
+      // Only the view shows where the show went on: without it a freeze would lose it.
+      if (!s.viewOpen) return Program(KeysFromText(utf8));
+      s.frozen = !s.frozen;
+      return Do(PresenterAction::Freeze);
+    case 'l':
+    case 'L':
+      if (!s.hasView) return Program(KeysFromText(utf8));
+      s.spotlight = !s.spotlight;
+      return Do(PresenterAction::Redraw);
+    case 'v':
+    case 'V':
+      if (!s.hasView) return Program(KeysFromText(utf8));
+      return Do(PresenterAction::OpenView);
     case 'o':
     case 'O':
       return Do(PresenterAction::OpenOverview);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontends/common/presenter.h"
 #include "frontends/presenter/presenter_dumps.h"
 #include "frontends/presenter/presenter_view.h"
 #include "platform/runtime/runtime.h"
@@ -10,27 +11,49 @@
 namespace qz::platform {
 namespace {
 constexpr double kSecondsPerDay = 86400;
+
+// The next whole second of a count that is `value` now, in the host's time.
+double NextWhole(double now, double value) { return now + (std::floor(value) + 1 - value); }
 }  // namespace
 
-// The step is all that changes the view apart from the picture and the clocks; the
-// notes and the album stay as they are for the whole show.
+// The step and the presenter's own state are all that change the view apart from the
+// picture and the clocks; the notes and the album stay as they are for the whole show.
 std::uint64_t LivePresenterView::version() const {
-  return static_cast<std::uint64_t>(runtime_.passStep());
+  const auto step = static_cast<std::uint64_t>(runtime_.passStep());
+  return presenter_ != nullptr ? (presenter_->viewVersion() << 8) ^ step : step;
 }
 
-// Both clocks turn over when the time of day does: the elapsed time is counted in
-// the clock's whole seconds, so that one redraw a second shows both.
+// The clock of the day and the timer turn over each at its own whole seconds, and
+// autoplay's count with the clock.
 double LivePresenterView::nextTick(double now) const {
-  const double clock = startClock_ + now;
-  return now + (std::floor(clock) + 1 - clock);
+  double at = NextWhole(now, startClock_ + now);
+  if (presenter_ == nullptr) return at;
+  if (presenter_->timer().running())
+    at = std::min(at, NextWhole(now, presenter_->timer().elapsed(now)));
+  if (const auto due = presenter_->autoplayDue(); due && *due > now) {
+    // Its whole seconds left, rounded up, change as the time left passes each.
+    const double left = *due - now;
+    const double whole = std::floor(left);
+    at = std::min(at, whole < left ? *due - whole : *due - whole + 1);
+  }
+  return at;
 }
 
 PresenterViewState LivePresenterView::stateAt(double now) const {
   StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
-  const double elapsed = std::floor(startClock_ + now) - std::floor(startClock_);
-  return PresenterViewStateAt(step, album_, notes_, elapsed, duration_);
+  const PresenterTimer& timer = presenter_ != nullptr ? presenter_->timer() : idle_;
+  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer, now);
+  if (presenter_ == nullptr) return state;
+  const PresenterState& p = presenter_->state();
+  if (p.mode == PresenterMode::Blank) state.projector = p.whiteBlank ? "WHITE" : "BLACK";
+  if (p.frozen) state.projector = state.projector.empty() ? "FROZEN" : state.projector + ", FROZEN";
+  state.notesSize = presenter_->notesSize();
+  state.notesScroll = presenter_->notesScroll();
+  if (p.captions) state.english = presenter_->captions();
+  if (const auto due = presenter_->autoplayDue()) state.autoplayIn = *due - now;
+  return state;
 }
 
 void LivePresenterView::draw(std::uint32_t* xrgb, int stride, int width, int height, double now) {

@@ -5,24 +5,31 @@
 #include <optional>
 
 #include "frontends/common/presenter_content.h"
+#include "frontends/common/presenter_timer.h"
 #include "frontends/common/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_view.h"
+#include "frontends/presenter/talk_plan.h"
 
 namespace qz::platform {
 
 class Runtime;
+class Presenter;
 
 class LivePresenterView final : public PresenterContent {
  public:
   // `startClock`: the show's clock at the host's time 0, as the runtime keeps it.
-  LivePresenterView(StepAlbum& album, Notes notes, std::optional<double> duration,
-                    const Runtime& runtime, double startClock)
+  LivePresenterView(StepAlbum& album, Notes notes, TalkPlan plan, const Runtime& runtime,
+                    double startClock)
       : album_(album),
         notes_(std::move(notes)),
-        duration_(duration),
+        plan_(std::move(plan)),
         runtime_(runtime),
         startClock_(startClock) {}
+
+  // The host's presenter, whose timer, notes' scroll and size, blank, freeze, captions
+  // and autoplay the view shows; without one, a timer that never starts.
+  void follow(const Presenter* presenter) { presenter_ = presenter; }
 
   std::uint64_t version() const override;
   double nextTick(double now) const override;
@@ -31,14 +38,16 @@ class LivePresenterView final : public PresenterContent {
   Rect livePicture(int width, int height) const override;
   Rect clocksArea(int width, int height) const override;
 
- private:
   PresenterViewState stateAt(double now) const;
 
+ private:
   StepAlbum& album_;
   Notes notes_;
-  std::optional<double> duration_;
+  TalkPlan plan_;
   const Runtime& runtime_;
   double startClock_;
+  const Presenter* presenter_ = nullptr;
+  PresenterTimer idle_;
   PictureCache pictures_;
 };
 

@@ -23,7 +23,8 @@ nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 }  // namespace
 
 PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                        double elapsed, std::optional<double> duration) {
+                                        const TalkPlan& plan, const PresenterTimer& timer,
+                                        double now) {
   PresenterViewState state;
   state.passStep = step.passStep;
   state.passLength = album.passLength();
@@ -35,25 +36,49 @@ PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, 
   };
   if (const AlbumStep* here = at(step.passStep)) state.slide = here->name;
   if (const AlbumStep* next = at(step.passStep + 1)) state.next = &next->picture;
-  state.elapsed = elapsed;
+  // The clocks turn over in whole seconds.
+  state.elapsed = std::floor(timer.elapsed(now));
+  state.timerStarted = timer.started();
+  state.timerRunning = timer.running();
   state.wallClock = WallClock(step.clock);
-  if (duration) state.left = *duration - elapsed;
+  state.left = TimeLeft(plan, state.elapsed, std::floor(step.clock));
+  if (timer.started()) {
+    std::optional<double> total = plan.duration;
+    if (plan.endTime && state.left) total = state.elapsed + *state.left;
+    if (const auto span = PlannedAt(plan, step.passStep, state.passLength, total))
+      state.pace = PaceOf(*span, state.elapsed);
+  }
   if (const auto it = notes.find(step.passStep); it != notes.end()) state.notes = it->second;
   return state;
 }
 
 void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
   const Image current = Compose(machine, true);
-  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, elapsed_(), duration_);
+  const double now = now_();
+  timer_.stepShown(step.passStep, now);
+  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer_, now);
   state.current = &current;
   const PresenterLayout layout = LayOutPresenter(kPresenterWidth, kPresenterHeight);
   char name[32];
   std::snprintf(name, sizeof name, "%04d-presenter", step.step);
+  nlohmann::json pace;
+  if (state.pace)
+    pace = {{"by", std::round(state.pace->by)},
+            {"is", state.pace->sign < 0 ? "ahead" : state.pace->sign > 0 ? "behind" : "on time"}};
   const nlohmann::json json = {
       {"step", step.passStep},
       {"current", RectJson(layout.current)},
       {"next", state.next != nullptr ? RectJson(layout.next) : nlohmann::json()},
       {"notes", state.notes},
+      // A run without the presenter's keys neither freezes nor blanks the projector.
+      {"frozen", false},
+      {"blank", nullptr},
+      {"timer",
+       {{"started", state.timerStarted},
+        {"running", state.timerRunning},
+        {"elapsed", state.elapsed},
+        {"left", state.left ? nlohmann::json(*state.left) : nlohmann::json()},
+        {"pace", pace}}},
   };
   try {
     std::filesystem::create_directories(dir_);

@@ -1,31 +1,37 @@
 // --presenter with --dump: the presenter's view of each step beside the step's dump,
-// as DIR/NNNN-presenter.png and DIR/NNNN-presenter.json (its layout and notes).
+// as DIR/NNNN-presenter.png and DIR/NNNN-presenter.json (its layout, notes, timer and
+// what the projector shows).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 
+#include "frontends/common/presenter_timer.h"
 #include "frontends/common/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_view.h"
+#include "frontends/presenter/talk_plan.h"
 #include "platform/runtime/observer.h"
 
 namespace qz::platform {
 
-// What the presenter's view shows at a step, from the step, the screen and the album.
+// What the presenter's view shows at a step, from the step, the screen, the album, the
+// plan of the talk and its timer at `now`.
 PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                        double elapsed, std::optional<double> duration);
+                                        const TalkPlan& plan, const PresenterTimer& timer,
+                                        double now);
 
 class PresenterDumps final : public Observer {
  public:
-  PresenterDumps(std::filesystem::path dir, StepAlbum& album, Notes notes,
-                 std::optional<double> duration, std::function<double()> elapsed)
+  // `now`: the run's time, which the timer counts in.
+  PresenterDumps(std::filesystem::path dir, StepAlbum& album, Notes notes, TalkPlan plan,
+                 std::function<double()> now)
       : dir_(std::move(dir)),
         album_(album),
         notes_(std::move(notes)),
-        duration_(duration),
-        elapsed_(std::move(elapsed)) {}
+        plan_(std::move(plan)),
+        now_(std::move(now)) {}
   // Throws OutputError when a file cannot be written.
   void stepBegun(const StepInfo& step, const Machine& machine) override;
 
@@ -33,8 +39,9 @@ class PresenterDumps final : public Observer {
   std::filesystem::path dir_;
   StepAlbum& album_;
   Notes notes_;
-  std::optional<double> duration_;
-  std::function<double()> elapsed_;
+  TalkPlan plan_;
+  std::function<double()> now_;
+  PresenterTimer timer_;
 };
 
 }  // namespace qz::platform

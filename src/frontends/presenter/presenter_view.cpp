@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "frontends/observers/cairo_picture.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr int kMargin = 24;
 constexpr int kGap = 24;
-constexpr int kHeaderHeight = 56;
+constexpr int kHeaderHeight = 84;  // the countdown, read from a lectern
 
 // Margins and type grow and shrink with the view's area, from 1280 x 800: a presenter's
 // laptop screen or a narrow window beside the presentation; never wider than the
@@ -33,15 +35,35 @@ constexpr Colour kText{0.93, 0.93, 0.93};
 constexpr Colour kQuiet{0.62, 0.62, 0.65};
 constexpr Colour kAmber{1.0, 0.70, 0.15};
 constexpr Colour kRed{1.0, 0.30, 0.25};
+constexpr Colour kGreen{0.45, 0.85, 0.45};
+constexpr Colour kBlue{0.45, 0.75, 1.0};
+constexpr int kNotesType = 24;
+constexpr double kNotesStep = 1.15;  // a size step of the notes
+constexpr int kNotesSmallest = 12;   // pixels: below this, the notes scroll instead
 
 // Onto `surface`, the top rows of a view of width x height: all of it, or with
 // `clocksOnly` the rows above the pictures.
 void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterViewState& state,
             PictureCache* cache, bool clocksOnly = false);
 
+NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& box, double scale);
+
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 // Text in the view's font, wrapped to `width` when it is given; returns its height.
+PangoLayout* NotesLayout(cairo_t* cr, const std::string& markup, int size, int width) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_markup(layout, markup.c_str(), -1);
+  return layout;
+}
+
 int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
          int width = -1, bool bold = false, bool alignRight = false) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -91,6 +113,108 @@ std::string ClockText(double seconds) {
   return text;
 }
 
+namespace {
+
+std::string Escaped(std::string_view text) {
+  gchar* e = g_markup_escape_text(text.data(), static_cast<gssize>(text.size()));
+  std::string out(e);
+  g_free(e);
+  return out;
+}
+
+// **bold**, *italic*, _italic_ within a line, already escaped; a mark without its
+// closing one stays as it is.
+std::string Inline(std::string_view line) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const bool bold = line.substr(i).starts_with("**") || line.substr(i).starts_with("__");
+    const bool italic = !bold && (line[i] == '*' || line[i] == '_') && i + 1 < line.size() &&
+                        line[i + 1] != ' ';
+    // An underscore inside a word (snake_case) is no mark.
+    const bool inWord = line[i] == '_' && i > 0 && std::isalnum(static_cast<unsigned char>(line[i - 1]));
+    if ((bold || italic) && !inWord) {
+      const std::string_view mark = line.substr(i, bold ? 2 : 1);
+      const std::size_t close = line.find(mark, i + mark.size());
+      if (close != std::string_view::npos && close > i + mark.size()) {
+        const char* tag = bold ? "b" : "i";
+        out += std::string("<") + tag + ">" + Escaped(line.substr(i + mark.size(), close - i - mark.size())) +
+               "</" + tag + ">";
+        i = close + mark.size();
+        continue;
+      }
+    }
+    const std::size_t next = std::min(line.find_first_of("*_", i + 1), line.size());
+    out += Escaped(line.substr(i, next - i));
+    i = next;
+  }
+  return out;
+}
+
+std::string_view TrimmedLine(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// "1. " or "12) ": the number and its mark.
+std::size_t NumberedItem(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && i < 3 && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  if (i == 0 || i + 1 >= line.size() || (line[i] != '.' && line[i] != ')') || line[i + 1] != ' ')
+    return 0;
+  return i + 2;
+}
+
+}  // namespace
+
+std::string NotesMarkup(std::string_view markdown) {
+  std::string out;
+  std::string paragraph;  // the lines of a paragraph, joined
+  bool blank = false;     // a blank line before the next text
+  const auto put = [&](const std::string& line) {
+    if (!out.empty()) out += blank ? "\n\n" : "\n";
+    out += line;
+    blank = false;
+  };
+  const auto flush = [&] {
+    if (!paragraph.empty()) put(paragraph);
+    paragraph.clear();
+  };
+  while (!markdown.empty()) {
+    const auto nl = markdown.find('\n');
+    const std::string_view raw = markdown.substr(0, nl);
+    markdown.remove_prefix(nl == std::string_view::npos ? markdown.size() : nl + 1);
+    const std::string_view line = TrimmedLine(raw);
+    if (line.empty()) {
+      flush();
+      blank = !out.empty();
+      continue;
+    }
+    const bool indented = raw.starts_with("  ") || raw.starts_with("\t");
+    if (line.starts_with("- ") || line.starts_with("* ") || line.starts_with("+ ")) {
+      flush();
+      put(std::string(indented ? "\u2003\u2003\u25E6 " : "\u2003\u2022 ") +
+          Inline(TrimmedLine(line.substr(2))));
+      continue;
+    }
+    if (const std::size_t n = NumberedItem(line)) {
+      flush();
+      put("\u2003" + Escaped(line.substr(0, n - 1)) + " " + Inline(TrimmedLine(line.substr(n))));
+      continue;
+    }
+    if (line.starts_with('#')) {
+      flush();
+      put("<b>" + Inline(TrimmedLine(line.substr(line.find_first_not_of('#')))) + "</b>");
+      continue;
+    }
+    if (!paragraph.empty()) paragraph += ' ';
+    paragraph += Inline(line);
+  }
+  flush();
+  return out;
+}
+
 PresenterLayout LayOutPresenter(int width, int height) {
   const double s = ScaleOf(width, height);
   const int margin = Scaled(kMargin, s), gap = Scaled(kGap, s);
@@ -114,14 +238,17 @@ PresenterLayout LayOutPresenter(int width, int height) {
   const int inner = width - 2 * margin - gap;
   int currentW = inner * 3 / 5;
   int currentH = currentW * 10 / 16;
-  const int notesMin = height / 4;
+  // The notes keep at least three tenths of the view: a presenter reads them more than
+  // the copy of what the audience sees.
+  const int notesMin = height * 3 / 10;
   if (top + currentH + gap + notesMin > height - margin) {
     currentH = std::max(1, height - margin - notesMin - gap - top);
     currentW = currentH * 16 / 10;
   }
   l.current = {margin, top, currentW, currentH};
-  // The next picture is the lesser one, however wide the view.
-  const int nextW = std::min(inner - currentW, currentW * 3 / 4);
+  // The next picture is the lesser one, however wide the view, and no lower than the
+  // current one.
+  const int nextW = std::min({inner - currentW, currentW * 3 / 4, (currentH - label) * 16 / 10});
   l.next = {margin + currentW + gap, top + label, nextW, nextW * 10 / 16};
   const int notesTop = top + currentH + gap;
   l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
@@ -152,6 +279,12 @@ void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState
   DrawOn(surface.get(), width, height, state, cache);
 }
 
+NotesFit FitNotes(const PresenterViewState& state, const Rect& box, double scale) {
+  cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+  cairo::Context cr(cairo_create(surface.get()));
+  return FitNotesOn(cr.get(), state, box, scale);
+}
+
 Rect PresenterClocksArea(int width, int height) {
   const PresenterLayout l = LayOutPresenter(width, height);
   return {0, 0, width, std::min(l.current.y, l.next.y)};
@@ -169,6 +302,68 @@ void DrawPresenterClocksInto(std::uint32_t* xrgb, int stride, const PresenterVie
 
 namespace {
 
+// The notes at the size asked, smaller until they fit (to a least size), and
+// scrolled when even that does not: never cut without a mark that there is more.
+NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& box, double scale) {
+  NotesFit fit;
+  const std::string markup = NotesMarkup(state.notes);
+  const int asked = std::max(
+      kNotesSmallest, static_cast<int>(std::lround(kNotesType * scale * std::pow(kNotesStep, state.notesSize))));
+  const int least = std::min(asked, std::max(kNotesSmallest, static_cast<int>(std::lround(asked * 0.7))));
+  fit.size = asked;
+  for (;;) {
+    PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
+    int w = 0;
+    pango_layout_get_pixel_size(layout, &w, &fit.height);
+    g_object_unref(layout);
+    if (fit.height <= box.h || fit.size <= least) break;
+    fit.size = std::max(least, fit.size * 9 / 10);
+  }
+  fit.visible = std::min(fit.height, box.h);
+  if (fit.height > box.h) {
+    // Whole lines only: the tops and bottoms of the notes' lines at that size.
+    std::vector<std::pair<int, int>> lines;
+    PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+      int top = 0, bottom = 0;
+      pango_layout_iter_get_line_yrange(it, &top, &bottom);
+      lines.emplace_back(PANGO_PIXELS_FLOOR(top), PANGO_PIXELS_CEIL(bottom));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    // The first line from which the rest fits, and the lines a page holds.
+    std::size_t last = lines.size() - 1;
+    while (last > 0 && fit.height - lines[last - 1].first <= box.h) --last;
+    std::size_t page = 0;
+    while (page < lines.size() && lines[page].second - lines[0].first <= box.h) ++page;
+    // A page down keeps its last line in sight.
+    const std::size_t step = std::max<std::size_t>(page > 1 ? page - 1 : 1, 1);
+    const std::size_t first =
+        std::min(static_cast<std::size_t>(std::max(state.notesScroll, 0)) * step, last);
+    fit.offset = lines[first].first;
+    std::size_t end = first;
+    while (end < lines.size() && lines[end].second - fit.offset <= box.h) ++end;
+    fit.visible = (end > first ? lines[end - 1].second : lines[first].second) - fit.offset;
+    fit.visible = std::min(fit.visible, box.h);
+    fit.moreAbove = first > 0;
+    fit.moreBelow = end < lines.size();
+  }
+  return fit;
+}
+
+// The notes' box and the English's beside it, when there is English to show.
+std::pair<Rect, Rect> NotesBoxes(const PresenterLayout& l, const PresenterViewState& state, int gap) {
+  Rect notes = l.notes, english{};
+  if (!state.english.empty() && notes.w > 3 * gap) {
+    english = notes;
+    notes.w = (l.notes.w - gap) * 62 / 100;
+    english.x = notes.x + notes.w + gap;
+    english.w = l.notes.x + l.notes.w - english.x;
+  }
+  return {notes, english};
+}
+
 void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterViewState& state,
             PictureCache* cache, bool clocksOnly) {
   const PresenterLayout l = LayOutPresenter(width, height);
@@ -178,21 +373,93 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   SetColour(cr.get(), kGround);
   cairo_paint(cr.get());
 
-  // Where the show stands, and the time.
-  // Before the first prompt the show is starting: no step yet.
+  // The countdown (or, without a time given, the timer) is the largest text, on the
+  // right: read at a glance from a lectern, coloured as the time runs out.
+  const int right = l.header.x + l.header.w;
+  const int big = pt(64);
+  int bigWidth = 0;
+  {
+    std::string text;
+    Colour colour = kText;
+    if (state.left) {
+      text = ClockText(*state.left);
+      colour = *state.left < 0 ? kRed : *state.left <= kLastMinutes ? kAmber : kGreen;
+    } else {
+      text = ClockText(state.elapsed);
+      colour = state.timerRunning ? kText : kQuiet;
+    }
+    PangoLayout* layout = pango_cairo_create_layout(cr.get());
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, kFont);
+    pango_font_description_set_absolute_size(font, big * PANGO_SCALE);
+    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    bigWidth = logical.width;
+    SetColour(cr.get(), colour);
+    // The digits' ink, not the line's, fills the header's height.
+    cairo_move_to(cr.get(), right - logical.width, l.header.y + (l.header.h - ink.height) / 2 - ink.y);
+    pango_cairo_show_layout(cr.get(), layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+  }
+  const int infoRight = right - bigWidth - pt(24);
+  if (state.left)
+    Text(cr.get(), *state.left < 0 ? "over" : "left", infoRight, l.header.y + pt(8), pt(20),
+         kQuiet, -1, false, true);
+
+  // Where the show stands; under it the timer, the clock, the pace and what else runs.
   std::string where = state.passStep > 0 ? "step " + std::to_string(state.passStep) : "starting";
   if (state.passStep > 0 && state.passLength > 0)
     where += " of " + std::to_string(state.passLength);
   if (!state.slide.empty()) where += "  ·  " + state.slide;
+  cairo_save(cr.get());
+  cairo_rectangle(cr.get(), l.header.x, l.header.y, std::max(infoRight - pt(60) - l.header.x, 1),
+                  l.header.h);
+  cairo_clip(cr.get());
   Text(cr.get(), where, l.header.x, l.header.y, pt(30), kText, -1, true);
-  const int right = l.header.x + l.header.w;
-  std::string times = ClockText(state.elapsed) + "   " + state.wallClock;
-  Text(cr.get(), times, right, l.header.y, pt(30), kText, -1, true, true);
-  if (state.left) {
-    const Colour colour = *state.left < 0 ? kRed : *state.left <= kLastMinutes ? kAmber : kQuiet;
-    Text(cr.get(), ClockText(*state.left) + " left", right, l.header.y + pt(36), pt(18), colour, -1,
-         false, true);
+  cairo_restore(cr.get());
+
+  double x = l.header.x;
+  const double line2 = l.header.y + pt(46);
+  const auto say = [&](const std::string& text, Colour colour, bool bold = false) {
+    PangoLayout* layout = pango_cairo_create_layout(cr.get());
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, kFont);
+    pango_font_description_set_absolute_size(font, pt(22) * PANGO_SCALE);
+    if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    if (x + w <= infoRight - pt(60) || x == l.header.x) {
+      SetColour(cr.get(), colour);
+      cairo_move_to(cr.get(), x, line2);
+      pango_cairo_show_layout(cr.get(), layout);
+    }
+    x += w + pt(28);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+  };
+  if (!state.projector.empty()) say("PROJECTOR " + state.projector, kRed, true);
+  std::string timer = "timer " + ClockText(state.elapsed);
+  if (!state.timerStarted)
+    timer += " (starts at the first move; T)";
+  else if (!state.timerRunning)
+    timer += " paused";
+  say(timer, state.timerRunning ? kText : kAmber);
+  say(state.wallClock, kQuiet);
+  if (state.pace) {
+    const Pace& p = *state.pace;
+    if (p.sign == 0)
+      say("on time", kGreen);
+    else
+      say(ClockText(p.by) + (p.sign < 0 ? " ahead" : " behind"), p.sign < 0 ? kBlue : kAmber);
   }
+  if (state.autoplayIn)
+    say("next step in " + ClockText(std::ceil(std::max(*state.autoplayIn, 0.0))), kQuiet);
   if (clocksOnly) {
     cairo_surface_flush(surface);
     return;
@@ -219,10 +486,40 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
     Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, pt(18), kQuiet);
   }
 
-  cairo_rectangle(cr.get(), l.notes.x, l.notes.y, l.notes.w, l.notes.h);
+  const auto [notesBox, englishBox] = NotesBoxes(l, state, pt(kGap));
+  const NotesFit fit = FitNotesOn(cr.get(), state, notesBox, s);
+  cairo_save(cr.get());
+  cairo_rectangle(cr.get(), notesBox.x, notesBox.y, notesBox.w, fit.visible);
   cairo_clip(cr.get());
-  Text(cr.get(), state.notes, l.notes.x, l.notes.y, pt(24), kText, l.notes.w);
-  cairo_reset_clip(cr.get());
+  {
+    PangoLayout* layout = NotesLayout(cr.get(), NotesMarkup(state.notes), fit.size, std::max(notesBox.w, 1));
+    SetColour(cr.get(), kText);
+    cairo_move_to(cr.get(), notesBox.x, notesBox.y - fit.offset);
+    pango_cairo_show_layout(cr.get(), layout);
+    g_object_unref(layout);
+  }
+  cairo_restore(cr.get());
+  // What does not fit is marked where it goes on: ] and [ scroll.
+  if (fit.moreBelow || fit.moreAbove) {
+    const std::string mark = fit.moreBelow ? (fit.moreAbove ? "▲ [   ] ▼ more" : "] ▼ more")
+                                           : "▲ [ more";
+    const int h = pt(26);
+    cairo_rectangle(cr.get(), notesBox.x + notesBox.w - pt(180), notesBox.y + notesBox.h - h, pt(180), h);
+    SetColour(cr.get(), kGround);
+    cairo_fill(cr.get());
+    Text(cr.get(), mark, notesBox.x + notesBox.w, notesBox.y + notesBox.h - h, pt(18), kAmber, -1,
+         true, true);
+  }
+  if (englishBox.w > 0) {
+    cairo_save(cr.get());
+    cairo_rectangle(cr.get(), englishBox.x, englishBox.y, englishBox.w, englishBox.h);
+    cairo_clip(cr.get());
+    const int head = Text(cr.get(), "On the screen, in English", englishBox.x, englishBox.y, pt(16),
+                          kQuiet, englishBox.w);
+    Text(cr.get(), state.english, englishBox.x, englishBox.y + head + pt(6), pt(19), kBlue,
+         englishBox.w);
+    cairo_restore(cr.get());
+  }
   cairo_surface_flush(surface);
 }
 

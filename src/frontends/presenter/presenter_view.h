@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 
 #include "frontends/common/picture_layout.h"
+#include "frontends/presenter/talk_plan.h"
 #include "platform/machine/composite.h"
 
 namespace qz::platform {
@@ -19,10 +21,18 @@ struct PresenterViewState {
   int passStep = 0;
   int passLength = 0;
   std::string slide;
-  double elapsed = 0;          // seconds since the show began
+  double elapsed = 0;          // the presenter's timer, in seconds
+  bool timerStarted = false;   // it starts at the first move away from step 1, or by T
+  bool timerRunning = false;   // started and not paused
   std::string wallClock;       // "HH:MM:SS"
   std::optional<double> left;  // of the time given for the show; negative past its end
-  std::string notes;
+  std::optional<Pace> pace;    // the time spent against the time planned for this step
+  std::optional<double> autoplayIn;  // seconds to autoplay's next step
+  std::string projector;       // what the audience sees instead of the show: "BLACK", ...
+  std::string notes;           // Markdown: bold, italic, lists, paragraphs
+  int notesSize = 0;           // steps larger or smaller than the view's own size
+  int notesScroll = 0;         // steps down the notes that do not fit
+  std::string english;         // the screen's English, beside the notes; "" for none
 };
 
 struct PresenterLayout {
@@ -64,5 +74,21 @@ void DrawPresenterClocksInto(std::uint32_t* xrgb, int stride, const PresenterVie
 
 // "1:05:09" or "5:09", "-0:30" past the end.
 std::string ClockText(double seconds);
+
+// The notes' Markdown as pango markup: **bold**, *italic* or _italic_, "- " and "* "
+// items as bullets, numbered items as they are, "#" headings in bold; the lines of a
+// paragraph joined, paragraphs apart by a blank line; everything else as text.
+std::string NotesMarkup(std::string_view markdown);
+
+// Whether the notes fit their box at the size asked, and so many steps down: what the
+// view draws of them and whether there is more above or below.
+struct NotesFit {
+  int size = 0;     // pixels of the type used
+  int offset = 0;   // pixels of the notes scrolled past
+  int height = 0;   // pixels of all of the notes at that size
+  int visible = 0;  // pixels shown from `offset`: whole lines
+  bool moreAbove = false, moreBelow = false;
+};
+NotesFit FitNotes(const PresenterViewState& state, const Rect& box, double scale);
 
 }  // namespace qz::platform

@@ -253,5 +253,19 @@ TEST(HostOptions, UsageHasOneLinePerOption) {
   }
 }
 
+TEST(HostOptions, TheTalksEndAndCaptions) {
+  EXPECT_DOUBLE_EQ(*Parse({"--end-time=14:30"}).endTime, 14 * 3600 + 30 * 60);
+  EXPECT_DOUBLE_EQ(*Parse({"--end-time=00:00"}).endTime, 0);
+  EXPECT_TRUE(Parse({"--captions=en"}).captions);
+  EXPECT_FALSE(Parse({}).captions);
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--end-time=24:00"}, {"--end-time=9:30"}, {"--end-time=14:3"},
+        {"--end-time=14:30:00"}, {"--end-time="}, {"--captions=ja"}, {"--captions"},
+        {"--duration=20", "--end-time=14:30"}, {"--end-time=14:30", "--duration=20"}}) {
+    SCOPED_TRACE(args.back());
+    EXPECT_THROW(ParseHostOptions(args), OptionError);
+  }
+}
+
 }  // namespace
 }  // namespace qz::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frontends/common/presenter.h"
 #include "platform/machine/machine.h"
 
@@ -108,13 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Mode::Show},
         KeyCase{"MoveForgetsDigits", HostKey::Right, nullptr, In(Mode::Show, "12"),
                 Go(Move::Forward), Mode::Show},
-        // Blank: B or the full stop; any key ends it, and the others act too.
+        // Blank: B, the full stop or W; any key ends it and does nothing else.
         KeyCase{"B", kText, "b", {}, kRedraw, Mode::Blank},
         KeyCase{"FullStop", kText, ".", {}, kRedraw, Mode::Blank},
+        KeyCase{"W", kText, "W", {}, kRedraw, Mode::Blank},
         KeyCase{"BAgain", kText, "B", In(Mode::Blank), kRedraw, Mode::Show},
-        KeyCase{"RightEndsBlank", HostKey::Right, nullptr, In(Mode::Blank), Go(Move::Forward),
+        KeyCase{"RightEndsBlankOnly", HostKey::Right, nullptr, In(Mode::Blank), kRedraw,
                 Mode::Show},
-        KeyCase{"SpaceEndsBlank", kText, " ", In(Mode::Blank), Program(" "), Mode::Show},
+        KeyCase{"SpaceEndsBlankOnly", kText, " ", In(Mode::Blank), kRedraw, Mode::Show},
+        KeyCase{"KanaEndsBlankOnly", kText, "ｱ", In(Mode::Blank), kRedraw, Mode::Show},
         // Help: F1 or ?; any key closes it and does nothing else.
         KeyCase{"F1", HostKey::F1, nullptr, {}, kRedraw, Mode::Help},
         KeyCase{"QuestionMark", kText, "?", {}, kRedraw, Mode::Help},
@@ -143,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         KeyCase{"F12", HostKey::F12, nullptr, {}, Do(PresenterAction::Screenshot), Mode::Show},
         KeyCase{"S", kText, "s", {}, Do(PresenterAction::SwapDisplays), Mode::Show},
-        KeyCase{"SEndsTheBlank", kText, "S", In(Mode::Blank), Do(PresenterAction::SwapDisplays),
-                Mode::Show},
+        KeyCase{"SEndsTheBlankOnly", kText, "S", In(Mode::Blank), kRedraw, Mode::Show},
         KeyCase{"EscLeavesFullscreen", HostKey::Escape, nullptr, Fullscreen(),
                 Do(PresenterAction::LeaveFullscreen), Mode::Show},
         // Locked: the program's keys, nothing of the host's.
@@ -159,6 +162,126 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LockedDigit", kText, "1", Locked(), Program("1"), Mode::Show},
         KeyCase{"LockedSpace", kText, " ", Locked(), Program(" "), Mode::Show},
         KeyCase{"LockedSpaceHeld", kText, " ", Locked(), kNothing, Mode::Show, "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Key sequences with and without the presenter's view: the state after them, and what
+// the last one asked for.
+struct Input {
+  HostKey key = HostKey::Other;
+  const char* text = nullptr;
+  bool fullscreen = false;
+};
+Input K(HostKey key, bool fullscreen = false) { return {key, nullptr, fullscreen}; }
+Input T(const char* text) { return {HostKey::Other, text}; }
+
+PresenterState WithView(bool open = true) {
+  PresenterState s;
+  s.hasView = true;
+  s.viewOpen = open;
+  return s;
+}
+
+struct SequenceCase {
+  const char* name;
+  PresenterState before;
+  std::vector<Input> inputs;
+  PresenterOutcome last;
+  std::function<void(PresenterState&)> change;  // from `before` to the state after
+};
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class PresenterSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(PresenterSequenceTest, StateAfter) {
+  const SequenceCase& c = GetParam();
+  PresenterState s = c.before;
+  PresenterOutcome got;
+  for (const Input& in : c.inputs) {
+    s.fullscreen = in.fullscreen;
+    got = in.text ? TypeText(in.text, false, s) : PressKey(in.key, false, false, s);
+  }
+  EXPECT_EQ(got, c.last);
+  PresenterState expected = c.before;
+  expected.fullscreen = c.inputs.back().fullscreen;
+  if (c.change) c.change(expected);
+  EXPECT_EQ(s, expected);
+}
+
+const auto kBlackBlank = [](PresenterState& s) { s.mode = Mode::Blank; };
+const auto kWhiteBlank = [](PresenterState& s) {
+  s.mode = Mode::Blank;
+  s.whiteBlank = true;
+};
+PresenterOutcome ByAmount(PresenterAction a, int amount) { return {a, {}, {}, amount}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PresenterSequenceTest,
+    ::testing::Values(
+        // A blank that cannot trap: whatever ends it shows the same step, in fullscreen.
+        SequenceCase{"BThenEscInFullscreen", {}, {T("b"), K(HostKey::Escape, true)}, kRedraw, {}},
+        SequenceCase{"BThenRight", {}, {T("b"), K(HostKey::Right)}, kRedraw, {}},
+        SequenceCase{"BThenTab", {}, {T("b"), K(HostKey::Tab)}, kRedraw, {}},
+        SequenceCase{"BThenDigit", {}, {T("b"), T("7")}, kRedraw, {}},
+        SequenceCase{"FullStopTwice", {}, {T("."), T(".")}, kRedraw, {}},
+        SequenceCase{"WhiteThenW", {}, {T("w"), T("W")}, kRedraw, {}},
+        SequenceCase{"WhiteStaysWhite", {}, {T("w")}, kRedraw, kWhiteBlank},
+        SequenceCase{"BlackAfterWhite", {}, {T("w"), T("w"), T("b")}, kRedraw, kBlackBlank},
+        SequenceCase{"EscAfterBlankLeavesFullscreen",
+                     {},
+                     {T("b"), K(HostKey::Escape, true), K(HostKey::Escape, true)},
+                     Do(PresenterAction::LeaveFullscreen),
+                     {}},
+        // The view's keys act over a blank without ending it.
+        SequenceCase{"TimerOverBlank",
+                     WithView(),
+                     {T("b"), T("t")},
+                     Do(PresenterAction::TimerToggle),
+                     kBlackBlank},
+        SequenceCase{"NotesOverBlank",
+                     WithView(),
+                     {T("b"), T("]")},
+                     ByAmount(PresenterAction::NotesScroll, 1),
+                     kBlackBlank},
+        // Freeze: only with the view open; again lets go.
+        SequenceCase{"FreezeWithView",
+                     WithView(),
+                     {T("f")},
+                     Do(PresenterAction::Freeze),
+                     [](PresenterState& s) { s.frozen = true; }},
+        SequenceCase{"FreezeTwice", WithView(), {T("F"), T("F")}, Do(PresenterAction::Freeze), {}},
+        SequenceCase{"FreezeThenMove",
+                     WithView(),
+                     {T("f"), K(HostKey::Right)},
+                     Go(Move::Forward),
+                     [](PresenterState& s) { s.frozen = true; }},
+        SequenceCase{"FWithoutViewIsTheProgramsKey", {}, {T("f")}, Program("f"), {}},
+        SequenceCase{"FWithTheViewClosed", WithView(false), {T("f")}, Program("f"), {}},
+        // The view's keys, nothing without one.
+        SequenceCase{"T", WithView(), {T("T")}, Do(PresenterAction::TimerToggle), {}},
+        SequenceCase{"R", WithView(), {T("r")}, Do(PresenterAction::TimerReset), {}},
+        SequenceCase{"TWithoutView", {}, {T("t")}, Program("t"), {}},
+        SequenceCase{"NotesLarger", WithView(), {T("+")}, ByAmount(PresenterAction::NotesSize, 1), {}},
+        SequenceCase{"NotesSmaller", WithView(), {T("-")}, ByAmount(PresenterAction::NotesSize, -1), {}},
+        SequenceCase{"NotesUp", WithView(), {T("[")}, ByAmount(PresenterAction::NotesScroll, -1), {}},
+        SequenceCase{"ViewAgain", WithView(false), {T("v")}, Do(PresenterAction::OpenView), {}},
+        SequenceCase{"VWithoutView", {}, {T("v")}, Program("v"), {}},
+        SequenceCase{"Spotlight",
+                     WithView(),
+                     {T("l")},
+                     kRedraw,
+                     [](PresenterState& s) { s.spotlight = true; }},
+        // Captions, with a view or without, on and off.
+        SequenceCase{"Captions", {}, {T("c")}, kRedraw, [](PresenterState& s) { s.captions = true; }},
+        SequenceCase{"CaptionsOff", WithView(), {T("C"), T("c")}, kRedraw, {}},
+        // Digits in the view stay there until Enter.
+        SequenceCase{"DigitsThenEnter",
+                     WithView(),
+                     {T("1"), T("2"), K(HostKey::Enter)},
+                     Go(Move::ToStep, 12),
+                     {}},
+        // Locked: the new letters are the program's too.
+        SequenceCase{"LockedF", Locked(), {T("f")}, Program("f"), {}},
+        SequenceCase{"LockedW", Locked(), {T("w")}, Program("w"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 PresenterState Overview(int selected) {

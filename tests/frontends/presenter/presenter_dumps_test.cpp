@@ -89,8 +89,6 @@ TEST(PresenterView, NotesThatCannotBeUsedStopTheRunBeforeItStarts) {
   } cases[] = {
       {"missing", "", "no such file"},
       {"not UTF-8", "## 1\n\xFF\n", "not UTF-8"},
-      {"step 0", "## 0\n", "no step of the pass"},
-      {"step 30", "## 30\n", "no step of the pass"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,6 +100,51 @@ TEST(PresenterView, NotesThatCannotBeUsedStopTheRunBeforeItStarts) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_TRUE(run.steps.empty()) << "nothing ran";
   }
+}
+
+// Headings that look mistaken are warned of with their line; the show opens all the same.
+TEST(PresenterView, MistakenHeadingsWarnAndTheShowStillOpens) {
+  const fs::path notes = fs::path(::testing::TempDir()) / "qz-presenter-mistaken-notes.txt";
+  std::ofstream(notes) << "## 1\ntitle\n##3\n## 30\nlost\n";
+  const auto run = test::RunProgram(
+      {.args = {"--autoplay=0", "--passes=1", "--presenter", "--notes=" + notes.string()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("line 3: \"##3\" looks like a heading"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 4: \"## 30\" is no step of the pass"), std::string::npos) << run.err;
+  std::ifstream in(run.dir / "dump" / "0001-presenter.json");
+  EXPECT_EQ(nlohmann::json::parse(in)["notes"], "title\n##3") << "the mistaken line stays in sight";
+}
+
+// The timer waits for the first move away from step 1; the time given counts down from
+// then, and the notes' planned times set the pace. Headless, nothing freezes or blanks.
+TEST(PresenterView, TheDumpsShowTheTimerAndWhatTheProjectorShows) {
+  const fs::path notes = fs::path(::testing::TempDir()) / "qz-presenter-timed-notes.txt";
+  std::ofstream(notes) << "## 1 (0:30)\n## 2 (0:01)\n";
+  const auto run = test::RunProgram({.args = {"--autoplay=2", "--passes=1", "--presenter",
+                                              "--duration=10", "--notes=" + notes.string()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto at = [&](int step) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-presenter.json", step);
+    std::ifstream in(run.dir / "dump" / name);
+    return nlohmann::json::parse(in);
+  };
+  const nlohmann::json first = at(1), second = at(2), third = at(3);
+  EXPECT_EQ(first["frozen"], false);
+  EXPECT_TRUE(first["blank"].is_null());
+  EXPECT_EQ(first["timer"]["started"], false);
+  EXPECT_EQ(first["timer"]["elapsed"], 0);
+  EXPECT_EQ(first["timer"]["left"], 600);
+  EXPECT_TRUE(first["timer"]["pace"].is_null());
+  EXPECT_EQ(second["timer"]["started"], true);
+  EXPECT_EQ(second["timer"]["running"], true);
+  EXPECT_EQ(second["timer"]["elapsed"], 0) << "it starts as step 2 begins";
+  // Step 2 began at 0 s of a plan that has it from 0:30: ahead.
+  EXPECT_EQ(second["timer"]["pace"]["is"], "ahead");
+  EXPECT_EQ(second["timer"]["pace"]["by"], 30);
+  const double elapsed = third["timer"]["elapsed"];
+  EXPECT_GT(elapsed, 0);
+  EXPECT_EQ(third["timer"]["left"], 600 - elapsed);
 }
 
 }  // namespace
