@@ -124,7 +124,7 @@ TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   EXPECT_GT(seconds, pass);
   EXPECT_LT(seconds, pass + 6);
   // The pass's sound at the mastered volume under the mastering gain, sample for sample
-  // (to the rounding).
+  // (to the rounding of each: the export's gain acts on the wave before it is rounded).
   const std::string reference = ReadBytes(Reference().dir / "reference.wav");
   ASSERT_EQ(sound.size(), reference.size());
   EXPECT_EQ(sound.substr(0, 44), reference.substr(0, 44)) << "the header";
@@ -134,7 +134,7 @@ TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   };
   std::size_t off = 0;
   for (std::size_t i = 0; i < (sound.size() - 44) / 2; ++i)
-    off += std::abs(sample(sound, i) - sample(reference, i) * platform::MasteringGain()) > 0.51;
+    off += std::abs(sample(sound, i) - sample(reference, i) * platform::MasteringGain()) > 1.0;
   EXPECT_EQ(off, 0u) << "samples not the pass's at the mastering gain";
   EXPECT_EQ(sound, ReadBytes(Exported().dir / "also.wav"));
 }
