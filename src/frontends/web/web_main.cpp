@@ -43,10 +43,8 @@ std::string PageText(web::PageString which) {
   });
 }
 
-void Warn(const std::string& text) {
-  std::cerr << "qzpresent: " << text << '\n';
-  qz_page_note(("qzpresent: " + text).c_str());
-}
+// On the console as a warning, and on the page for a while.
+void Warn(const std::string& text) { qz_page_note(("qzpresent: " + text).c_str()); }
 
 // The steps of a pass, as the English tables list them.
 int StepsOfAPass() {
