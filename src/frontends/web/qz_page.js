@@ -61,11 +61,14 @@ mergeInto(LibraryManager.library, {
     registerWorker: function () {
       // Browsers allow workers only on HTTPS and localhost; elsewhere the page still runs.
       if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-      window.addEventListener('load', function () {
+      // After the page's own loads, which come first.
+      var register = function () {
         navigator.serviceWorker.register('qz_sw.js').catch(function (error) {
           console.warn('qzpresent: the page is not kept for offline use: ' + error.message);
         });
-      });
+      };
+      if (document.readyState === 'complete') register();
+      else window.addEventListener('load', register);
     },
 
     // Without a mouse too: the button that starts again takes the keys.
