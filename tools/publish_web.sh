@@ -41,10 +41,11 @@ find_in() {
   for dir in "${from[@]}"; do
     for pattern in "$@"; do
       for file in "$dir"/$pattern; do
-        [[ -f "$file" ]] && { echo "$file"; return; }
+        [[ -f "$file" ]] && { echo "$file"; return 0; }
       done
     done
   done
+  return 0
 }
 [[ -n "$video" ]] || video="$(find_in '*.mp4' '*.webm')"
 [[ -n "$handout" ]] || handout="$(find_in handout.pdf '*.pdf')"

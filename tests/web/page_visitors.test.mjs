@@ -4,11 +4,12 @@
 // build dumps for it.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  differences, kDate, kHeight, kScale, kTime, kWidth, nativeDumps, openBrowser, runNative,
+  differences, kDate, kHeight, kScale, kTime, kWidth, nativeDumps, openBrowser, repo, runNative,
   shownPicture, waitForStep, watchProblems, webDir,
 } from './fixture.mjs';
 import { serve } from './serve.mjs';
@@ -340,4 +341,34 @@ test('without a network, the page opened once runs again from its worker\'s cach
     await atStep(page, 2, 2);
     assert.deepEqual(problems, [], 'every file came from the cache');
   });
+});
+
+test('tools/publish_web.sh makes one folder with the page, its worker and an index', async () => {
+  const out = join(opened.scratch, 'published');
+  const transcript = join(opened.scratch, 'transcript.md');
+  writeFileSync(transcript, '# transcript\n');
+  const run = spawnSync(join(repo, 'tools/publish_web.sh'), [`--build=${webDir}`, `--transcript=${transcript}`, out],
+    { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const server = await serve(out);
+  const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await context.newPage();
+    const problems = watchProblems(page);
+    await page.goto(`${server.url}index.html`);
+    const links = await page.locator('a').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
+    assert.ok(links.includes('transcript.md'));
+    assert.ok(!links.includes('handout.pdf'), 'no link to a handout that is not there');
+    await page.click('a[href="qzpresent.html"]');
+    await waitForStep(page, 1);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+    await server.close();
+    await page.goto(`${server.url}index.html`);
+    assert.ok(await page.locator('a[href="transcript.md"]').isVisible(), 'the index is kept too');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    await server.close();
+  }
 });
