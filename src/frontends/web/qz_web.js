@@ -49,7 +49,7 @@ mergeInto(LibraryManager.library, {
       var folder = QzWeb.folder();
       if (folder !== '/') FS.mkdirTree(folder);
       addRunDependency('MNT.DAT');
-      fetch('MNT.DAT', { cache: 'no-cache' })
+      ((window.qzEarlyFetches || {})['MNT.DAT'] || fetch('MNT.DAT', { cache: 'no-cache' }))
         .then(function (response) {
           if (!response.ok) throw new Error('HTTP ' + response.status);
           return response.arrayBuffer();
