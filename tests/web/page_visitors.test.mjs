@@ -326,6 +326,48 @@ test('options that a page cannot carry out are named on the page and left out', 
   });
 });
 
+test('P and its line in the F1 list are there only where autoplay runs', async () => {
+  const keyList = {};
+  for (const query of ['autoplay=600&', '']) {
+    await withPage(`?${query}${kQuery}`, async ({ page }) => {
+      await atStep(page, 1, 1);
+      await page.keyboard.press('p');
+      await page.waitForTimeout(200);
+      const paused = differences(await shownPicture(page), dumps[0]);
+      if (query) assert.notEqual(paused, '', 'autoplay shows that it is paused');
+      else assert.equal(paused, '', 'without autoplay P does nothing');
+      if (query) await page.keyboard.press('p'); // resumed: no badge over the list
+      await page.keyboard.press('F1');
+      await page.waitForTimeout(200);
+      keyList[query ? 'autoplay' : 'none'] = await shownPicture(page);
+    });
+  }
+  // The same list but for P's line.
+  assert.notEqual(differences(keyList.autoplay, keyList.none), '');
+});
+
+test('notes=FILE is read from beside the page, and what is wrong with it is said there', async () => {
+  for (const [body, noted, complaint] of [['## 1\nWelcome.\n## 12\nWhy.\n', 2, null],
+    ['## 1\nWelcome.\n## 40\nNo such step.\n', 0, /notes\.md/], [null, 0, /could not be read/]]) {
+    const server = await serve(webDir);
+    const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
+    try {
+      await context.route('**/talk/notes.md', (route) =>
+        (body === null ? route.fulfill({ status: 404 }) : route.fulfill({ body, contentType: 'text/markdown' })));
+      const page = await context.newPage();
+      await page.goto(`${server.url}qzpresent.html?notes=talk/notes.md&${kQuery}`);
+      await waitForStep(page, 1);
+      assert.equal((await page.evaluate(() => window.qzpresent.options)).notedSteps, noted);
+      const note = page.locator('#page-note');
+      if (complaint) assert.match(await note.innerText(), complaint);
+      else assert.equal(await note.isVisible(), false);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  }
+});
+
 test('without a network, the page opened once runs again from its worker\'s cache', async () => {
   await withPage(`?${kQuery}`, async ({ page, server, problems }) => {
     await atStep(page, 1, 1);

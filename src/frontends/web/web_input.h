@@ -255,7 +255,7 @@ inline Tap MeaningOfTap(int x, int y, double finger, PresenterMode mode, bool lo
     const double reachY = std::max(area.bottom - area.top + 1.0, finger) / 2.0;
     const double dx = std::abs(x + 0.5 - (cx + 0.5)), dy = std::abs(y + 0.5 - (cy + 0.5));
     if (!area.contains(x, y) && (dx > reachX || dy > reachY)) continue;
-    const double distance = area.contains(x, y) ? -1 : std::hypot(dx, dy);
+    const double distance = area.contains(x, y) ? -1 : dx * dx + dy * dy;
     if (nearest == nullptr || distance < nearestDistance) {
       nearest = &area;
       nearestDistance = distance;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -82,10 +83,20 @@ int main() {
   const int passLength = StepsOfAPass();
   if (page.host.notes) {
     const std::string folder = PageText(web::PageString::Folder);
-    try {
-      gNotes = LoadNotes((folder == "/" ? "" : folder) + "/" + page.host.notes->string(), passLength);
-    } catch (const NotesError& e) {
-      Warn(std::string("?notes: ") + e.what());
+    const std::string path = (folder == "/" ? "" : folder) + "/" + page.host.notes->string();
+    // Read as the C library reads it: the page leaves out the file system's other parts.
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char chunk[4096];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+      std::fclose(file);
+      try {
+        gNotes = ParseNotes(text, passLength);
+      } catch (const NotesError& e) {
+        Warn("?notes: " + page.host.notes->string() + ": " + e.what());
+      }
+    } else {
+      Warn("?notes: " + page.host.notes->string() + " could not be read from beside the page");
     }
   }
   // The fragment is what the page left there as the show moved: it wins over ?step=.
