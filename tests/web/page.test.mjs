@@ -1,159 +1,42 @@
 // The page in headless Chromium, as a presenter uses it: served from a local server,
-// every screen compared with the native headless build's dump of the same step.
-//
-// QZ_WEB_DIR: the built page (default build-web); QZ_NATIVE: the native qzpresent that
-// makes the reference dumps (default build/src/qzpresent); QZ_WEB_TEST_SAVE: a folder
-// where a screen that differs from its dump is written (as PPM) for a look.
+// every screen compared with the native headless build's dump of the same step
+// (fixture.mjs: the settings and the shared helpers).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { delimiter, dirname, join, resolve } from 'node:path';
-import { tmpdir } from 'node:os';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
-import { decodePng } from './png.mjs';
+import {
+  differences, kDate, kScale, kTime, nativeDumps as dumpsInto, openBrowser, repo, runNative,
+  shownPicture, waitForStep, watchProblems, webDir,
+} from './fixture.mjs';
 import { serve } from './serve.mjs';
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const webDir = resolve(repo, process.env.QZ_WEB_DIR ?? 'build-web');
-const nativeExe = resolve(repo, process.env.QZ_NATIVE ?? 'build/src/qzpresent');
-
-const kDate = '2024-05-06';
-const kTime = '10:00:00';
-const kWidth = 640;
-const kHeight = 400;
-const kClockRowTop = 384; // row 25: the prompts and their clock, which runs on
-const kScale = 2; // the viewport holds the picture at exactly twice its size
 // The title's curtain wipe at the default speed: 320 waits of 4 ms on the machine.
 const kWipeSeconds = 1.28;
 
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    const candidate = join(dir, 'chromium');
-    if (dir && existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium is not on PATH (apt-get install chromium)');
-}
-
-// The native build's dumps of one self-advancing pass: NNNN.png for every step.
-function nativeDumps(name, { env = {}, programArgs = [] } = {}) {
-  const dir = join(scratch, name);
-  const run = spawnSync(
-    nativeExe,
-    ['--headless', '--autoplay=0', '--passes=1', `--dump=${dir}`, `--date=${kDate}`, `--time=${kTime}`,
-      ...programArgs],
-    { env: { ...process.env, DAT: join(repo, 'assets'), TZ: 'UTC', ...env }, encoding: 'utf8' },
-  );
-  assert.equal(run.status, 0, `native run failed: ${run.stderr}`);
-  const steps = readdirSync(dir).filter((f) => f.endsWith('.png')).sort();
-  return steps.map((f) => decodePng(readFileSync(join(dir, f))));
-}
+const nativeDumps = (name, options) => dumpsInto(scratch, name, options);
 
 // From the title's answer to the next prompt on the native timeline (its dump
 // clocks): the curtain wipe and what does not depend on the delay factor.
 function nativeSecondsToSecondPrompt(factor) {
   const dir = join(scratch, `clocks-${factor}`);
-  const run = spawnSync(
-    nativeExe,
-    ['--headless', '--autoplay=0', '--passes=1', `--dump=${dir}`, `--date=${kDate}`, `--time=${kTime}`,
-      '/W', String(factor)],
-    { env: { ...process.env, DAT: join(repo, 'assets'), TZ: 'UTC' }, encoding: 'utf8' },
-  );
-  assert.equal(run.status, 0, `native run failed: ${run.stderr}`);
+  runNative(dir, { hostArgs: [`--dump=${dir}`], programArgs: ['/W', String(factor)] });
   const clock = (n) => JSON.parse(readFileSync(join(dir, `000${n}.json`), 'utf8')).clock;
   return clock(2) - clock(1);
 }
 
-// The canvas as the page shows it, with the scale undone: each picture pixel must be a
-// uniform 2 x 2 block (pixelated scaling), whose colour is taken.
-async function shownPicture(page) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const shot = decodePng(await page.locator('#screen').screenshot());
-  assert.equal(shot.width, kWidth * kScale);
-  assert.equal(shot.height, kHeight * kScale);
-  const rgb = Buffer.alloc(kWidth * kHeight * 3);
-  let blurred = 0;
-  for (let y = 0; y < kHeight; ++y) {
-    for (let x = 0; x < kWidth; ++x) {
-      const at = (sx, sy) => ((y * kScale + sy) * shot.width + x * kScale + sx) * 3;
-      const first = at(0, 0);
-      for (const [sx, sy] of [[1, 0], [0, 1], [1, 1]]) {
-        if (shot.rgb.compare(shot.rgb, first, first + 3, at(sx, sy), at(sx, sy) + 3) !== 0) ++blurred;
-      }
-      shot.rgb.copy(rgb, (y * kWidth + x) * 3, first, first + 3);
-    }
-  }
-  assert.equal(blurred, 0, 'the picture is scaled with smoothing, not pixel for pixel');
-  return { width: kWidth, height: kHeight, rgb };
-}
-
-function savePicture(name, picture) {
-  const dir = process.env.QZ_WEB_TEST_SAVE;
-  if (!dir) return;
-  mkdirSync(dir, { recursive: true });
-  const header = Buffer.from(`P6\n${picture.width} ${picture.height}\n255\n`, 'latin1');
-  writeFileSync(join(dir, `${name}.ppm`), Buffer.concat([header, picture.rgb]));
-}
-
-// Pixels that differ above row 25, with the first of them for the message.
-function differences(shown, dump, name = 'screen') {
-  let count = 0;
-  let first = null;
-  for (let i = 0; i < kWidth * kClockRowTop; ++i) {
-    if (shown.rgb.compare(dump.rgb, i * 3, i * 3 + 3, i * 3, i * 3 + 3) === 0) continue;
-    if (count++ === 0) {
-      const hex = (img) => img.rgb.subarray(i * 3, i * 3 + 3).toString('hex');
-      first = `(${i % kWidth}, ${Math.floor(i / kWidth)}) shows ${hex(shown)}, the dump ${hex(dump)}`;
-    }
-  }
-  if (count > 0) {
-    savePicture(`${name}-shown`, shown);
-    savePicture(`${name}-dump`, dump);
-  }
-  return count === 0 ? '' : `${count} pixels differ, first at ${first}`;
-}
-
-async function waitForStep(page, step, timeout = 20000) {
-  await page.waitForFunction((n) => window.qzpresent && window.qzpresent.shownStep >= n, step,
-    { timeout });
-  return page.evaluate(() => window.qzpresent.steps.at(-1));
-}
-
-// Everything the page printed as an error, failed to load, or threw.
-function watchProblems(page) {
-  const problems = [];
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-  page.on('response', (r) => {
-    if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
-  });
-  return problems;
-}
-
+let opened;
 let scratch;
 let browser;
 
 before(async () => {
-  for (const file of ['qzpresent.html', 'qzpresent.js', 'qzpresent.wasm', 'MNT.DAT']) {
-    assert.ok(existsSync(join(webDir, file)), `${file} is missing in ${webDir}: build the page first`);
-  }
-  assert.ok(existsSync(nativeExe), `${nativeExe} is missing: build the native program first`);
-  scratch = mkdtempSync(join(tmpdir(), 'qz-web-test-'));
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--headless', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  opened = await openBrowser();
+  ({ scratch, browser } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  await opened?.close();
 });
 
 describe('the page at the default speed', () => {
@@ -204,13 +87,19 @@ describe('the page at the default speed', () => {
     assert.equal(differences(await shownPicture(page), dumps[2]), '');
   });
 
-  test('a click elsewhere does not advance; a double click goes fullscreen and F11 back', async () => {
+  test('a click elsewhere moves forward; a double click moves once and goes fullscreen', async () => {
+    await page.mouse.click(320 * kScale, 200 * kScale);
+    await waitForStep(page, 4);
+    assert.equal(differences(await shownPicture(page), dumps[3]), '');
+    await page.waitForTimeout(600); // no double click with the click before
     await page.mouse.dblclick(320 * kScale, 200 * kScale);
     await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
     await page.keyboard.press('F11');
     await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+    await waitForStep(page, 5);
     await page.waitForTimeout(300);
-    assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 3);
+    assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 5);
+    assert.equal(differences(await shownPicture(page), dumps[4]), '');
   });
 
   test('printed no error and loaded every file', () => {

@@ -7,6 +7,11 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.md': 'text/markdown; charset=utf-8',
 };
 
 // Serves the folder `root` at http://127.0.0.1:<port><prefix> (a free port), except the
@@ -37,6 +42,10 @@ export async function serve(root, { prefix = '/', hide = [], log = [] } = {}) {
   return {
     url: `http://127.0.0.1:${port}${prefix}`,
     log,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Also as a network that goes away: the open connections are cut.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }

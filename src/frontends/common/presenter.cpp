@@ -634,7 +634,7 @@ void Presenter::drawPresenterOverlays(Image& frame, bool onView) const {
     case PresenterMode::Help: {
       std::vector<WindowKey> keys;
       for (const WindowKey& k : WindowKeys())
-        if (!page_ || !k.windowOnly) keys.push_back(k);
+        if (!page_ || (!k.windowOnly && (autoplay_ != nullptr || k.keys != "P"))) keys.push_back(k);
       std::size_t width = 0;
       for (const WindowKey& k : keys) width = std::max(width, k.keys.size());
       const int lines = static_cast<int>(keys.size()) + 2;

@@ -4,7 +4,7 @@
 // may be asleep in the middle of a wait, except that a key or a click ends that sleep.
 
 mergeInto(LibraryManager.library, {
-  $QzWeb__deps: ['$FS'],
+  $QzWeb__deps: ['$FS', '$QzPage', '$QzGestures'],
   $QzWeb__postset: 'addOnPreRun(function () { QzWeb.start(); });',
   $QzWeb: {
     kWidth: 640,
@@ -48,7 +48,7 @@ mergeInto(LibraryManager.library, {
       var folder = QzWeb.folder();
       if (folder !== '/') FS.mkdirTree(folder);
       addRunDependency('MNT.DAT');
-      fetch('MNT.DAT', { cache: 'no-cache' })
+      ((window.qzEarlyFetches || {})['MNT.DAT'] || fetch('MNT.DAT', { cache: 'no-cache' }))
         .then(function (response) {
           if (!response.ok) throw new Error('HTTP ' + response.status);
           return response.arrayBuffer();
@@ -74,7 +74,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pointercancel', QzWeb.onPointer);
       window.addEventListener('dblclick', function (e) {
         e.preventDefault();
-        if (!QzWeb.locked) QzWeb.toggleFullscreen();
+        if (!QzWeb.locked && !QzGestures.fromTouch()) QzWeb.toggleFullscreen();
       });
       // The right button belongs to the machine's mouse.
       window.addEventListener('contextmenu', function (e) {
@@ -83,7 +83,9 @@ mergeInto(LibraryManager.library, {
     },
 
     onKey: function (e) {
-      if (e.ctrlKey || e.metaKey) return; // the browser's shortcuts
+      // The browser's shortcuts, and the ended page's button.
+      if (e.ctrlKey || e.metaKey || QzWeb.state.ended !== null) return;
+      if (QzPage.key(e)) return e.preventDefault();
       QzWeb.startAudio();
       // Fullscreen is granted only within the key's own event, so the page takes its
       // keys here; the other function keys stay the browser's (F5, F12).
@@ -101,6 +103,7 @@ mergeInto(LibraryManager.library, {
     },
 
     onPointer: function (e) {
+      if (QzGestures.pointer(e)) return;
       var r = QzWeb.canvas.getBoundingClientRect();
       if (r.width <= 0 || r.height <= 0) return;
       // The graphics pixel under the pointer; the borders map onto the nearest edge.
@@ -295,5 +298,6 @@ mergeInto(LibraryManager.library, {
   qz_web_ended: function (status) {
     QzWeb.state.ended = status;
     document.body.classList.add('ended');
+    QzPage.ended();
   },
 });

@@ -1,17 +1,25 @@
 // The page's entry: its settings from the address, the machine and the browser front
 // end, then the program.
+#include <emscripten.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "frontends/common/english.h"
 #include "frontends/common/local_time.h"
 #include "frontends/common/step_album.h"
+#include "frontends/presenter/notes.h"
+#include "frontends/sources/autoplay_source.h"
 #include "frontends/sources/navigation.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
+#include "frontends/web/page_bridge.h"
+#include "frontends/web/page_reading.h"
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_input.h"
@@ -20,26 +28,80 @@ namespace {
 
 using namespace qz::platform;
 
-std::string PageText(web::PageString which) {
+template <class Read>
+std::string ReadText(Read read) {
   std::vector<char> buffer(256);
   for (;;) {
-    const int length =
-        qz_web_page_string(static_cast<int>(which), buffer.data(), static_cast<int>(buffer.size()));
+    const int length = read(buffer.data(), static_cast<int>(buffer.size()));
     if (length < static_cast<int>(buffer.size())) return std::string(buffer.data(), length);
     buffer.resize(static_cast<std::size_t>(length) + 1);
   }
 }
 
+std::string PageText(web::PageString which) {
+  return ReadText([which](char* buffer, int size) {
+    return qz_web_page_string(static_cast<int>(which), buffer, size);
+  });
+}
+
+// On the console as a warning, and on the page for a while.
+void Warn(const std::string& text) { qz_page_note(("qzpresent: " + text).c_str()); }
+
+// The steps of a pass, as the English tables list them.
+int StepsOfAPass() {
+  const auto& steps = EnglishTables::BuiltIn().steps();
+  return steps.empty() ? 0 : steps.back().step;
+}
+
+// What the page's taps are asked about, while the program sleeps.
+const Presenter* gPresenter = nullptr;
+const Runtime* gRuntime = nullptr;
+bool gLocked = false;
+
+// Kept for the presenter's view.
+Notes gNotes;
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int qz_page_tap(int x, int y, double finger) {
+  const PresenterMode mode = gPresenter != nullptr ? gPresenter->state().mode : PresenterMode::Show;
+  const std::optional<StepKind> prompt = gRuntime != nullptr ? gRuntime->openPrompt() : std::nullopt;
+  const web::Tap tap = web::MeaningOfTap(x, y, finger, mode, gLocked, prompt);
+  return static_cast<int>(tap.meaning) << 20 | tap.y << 10 | tap.x;
+}
 
 int main() {
   const web::PageSettings page = web::ReadPageQuery(PageText(web::PageString::Query));
-  for (const std::string& warning : page.warnings) std::cerr << "qzpresent: ?" << warning << '\n';
+  for (const std::string& warning : page.warnings) Warn("?" + warning);
   // MNT.DAT was fetched from beside the page into the same folder of the file system.
   // DAT names that folder as the machine would, so that the file is \qz\MNT.DAT for a
   // page in /qz/ and \MNT.DAT for one at the server's root.
   std::string dat = PageText(web::PageString::Folder);
   std::replace(dat.begin(), dat.end(), '/', '\\');
+
+  // The page's script fetched the notes from beside the page, beside MNT.DAT.
+  const int passLength = StepsOfAPass();
+  if (page.host.notes) {
+    const std::string folder = PageText(web::PageString::Folder);
+    const std::string path = (folder == "/" ? "" : folder) + "/" + page.host.notes->string();
+    // Read as the C library reads it: the page leaves out the file system's other parts.
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char chunk[4096];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+      std::fclose(file);
+      try {
+        gNotes = ParseNotes(text, passLength);
+      } catch (const NotesError& e) {
+        Warn("?notes: " + page.host.notes->string() + ": " + e.what());
+      }
+    } else {
+      Warn("?notes: " + page.host.notes->string() + " could not be read from beside the page");
+    }
+  }
+  // The fragment is what the page left there as the show moved: it wins over ?step=.
+  const int fragmentStep = web::StepOfFragment(ReadText(qz_page_fragment));
+  const int startStep = fragmentStep > 0 ? fragmentStep : page.startStep;
 
   RunSettings settings;
   const LocalTime local = LocalNow();
@@ -56,18 +118,36 @@ int main() {
   const ColourOrder order = page.necColour ? ColourOrder::Nec : ColourOrder::Default;
   StepAlbum album(settings, order, !page.host.noMouse);
   NavigationSource navigation([&album] { return album.passLength(); });
+  std::optional<AutoplaySource> autoplay;
+  if (page.host.autoplay) autoplay.emplace(*page.host.autoplay, page.host.passes);
   Machine machine(order, !page.host.noMouse);
   WebHost host(machine, page.host);
-  StepCallback marks([&host](const StepInfo& info, const Machine&) {
+  web::PageReader reader;
+  StepCallback marks([&host, &reader](const StepInfo& info, const Machine& shown) {
     host.stepBegun(info.step);
-    qz_web_step_begun(info.step, std::string(StepKindName(info.kind)).c_str(), info.passStep,
-                      Runtime::current().busyWaited());
+    const std::string kind(StepKindName(info.kind));
+    qz_web_step_begun(info.step, kind.c_str(), info.passStep, Runtime::current().busyWaited());
+    const web::ScreenReading reading = reader.read(info, shown);
+    const StepLine* line = EnglishTables::BuiltIn().step(info.passStep);
+    qz_page_step(info.passStep, kind.c_str(), line != nullptr ? line->slide.c_str() : "",
+                 web::EncodeTexts(reading.texts).c_str(), reading.caption.c_str());
   });
   Runtime runtime(machine, host, std::move(settings));
+  // The presenter's moves come last: at a prompt autoplay goes first.
+  if (autoplay) runtime.addSource(*autoplay);
   runtime.addSource(navigation);
   runtime.addObserver(marks);
-  host.presenter().attach(&navigation, nullptr, &album, &runtime);
+  host.presenter().attach(&navigation, autoplay ? &*autoplay : nullptr, &album, &runtime);
+  gPresenter = &host.presenter();
+  gRuntime = &runtime;
+  gLocked = page.host.locked;
+  qz_page_options(autoplay.has_value(), page.host.locked, passLength,
+                  page.host.duration.value_or(0), static_cast<int>(gNotes.size()));
+  // A link to a step opens there by the replay of a jump, before anything is shown.
+  if (startStep > 1) navigation.request({Move::ToStep, startStep});
   const int status = runtime.run(qz::driver::Start);
+  gPresenter = nullptr;
+  gRuntime = nullptr;
   qz_web_ended(status);
   return status;
 }

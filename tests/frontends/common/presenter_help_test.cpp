@@ -1,18 +1,21 @@
 // The list of keys that F1 shows over the picture: the window's own keys (F12's
-// screenshot, S's swap of displays) only where they do something.
+// screenshot, S's swap of displays) only where they do something, and in the page P
+// only with autoplay.
 #include <gtest/gtest.h>
 
 #include "frontends/common/host_options.h"
 #include "frontends/common/presenter.h"
+#include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
 
 namespace qz::platform {
 namespace {
 
 // The rows that the list's panel covers, down its left frame.
-int PanelHeight(bool page) {
+int PanelHeight(bool page, AutoplaySource* autoplay = nullptr) {
   Machine machine;
   Presenter presenter(machine, false, page);
+  presenter.attach(nullptr, autoplay, nullptr, nullptr);
   presenter.press(HostKey::F1, false, false, false, 0);
   Image frame{kScreenWidth, kScreenHeight,
               std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight)};
@@ -29,9 +32,12 @@ TEST(PresenterHelp, ThePageLeavesOutTheWindowsOwnKeys) {
   int windowOnly = 0;
   for (const WindowKey& k : WindowKeys()) windowOnly += k.windowOnly;
   ASSERT_GT(windowOnly, 0);
-  const int window = PanelHeight(false), page = PanelHeight(true);
+  AutoplaySource autoplay(5, std::nullopt);
+  const int window = PanelHeight(false), page = PanelHeight(true, &autoplay);
   ASSERT_GT(page, 0);
   EXPECT_EQ(window - page, windowOnly * 16) << "a line of 16 rows for each";
+  EXPECT_EQ(PanelHeight(false, &autoplay), window) << "the window lists P either way";
+  EXPECT_EQ(page - PanelHeight(true), 16) << "without autoplay the page leaves out P";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -129,12 +131,103 @@ TEST(PageQuery, HostOptionsThatSuitAPage) {
   EXPECT_TRUE(ReadPageQuery("?locked").host.locked);
 }
 
-TEST(PageQuery, TheEmulatedHostsOptionsAndStrangersAreLeftAlone) {
+TEST(PageQuery, TheWindowsOptionsAreLeftOutWithAWarningAndStrangersAlone) {
   // A page must not become a headless run or write files because of its address.
-  const PageSettings page = ReadPageQuery("?headless&dump=/tmp&script=x&autoplay=0&fbclid=abc");
-  EXPECT_TRUE(page.warnings.empty());
+  const PageSettings page = ReadPageQuery("?headless&dump=/tmp&script=x&scale=3&fbclid=abc");
+  ASSERT_EQ(page.warnings.size(), 4u);
+  for (const char* name : {"headless", "dump=/tmp", "script=x", "scale=3"})
+    EXPECT_TRUE(std::any_of(page.warnings.begin(), page.warnings.end(),
+                            [&](const std::string& w) { return w.starts_with(name); }))
+        << name;
   EXPECT_EQ(page.host, HostOptions{});
   EXPECT_EQ(page.commandLine, "");
+}
+
+TEST(PageQuery, AutoplayKioskAndTheViewsSettings) {
+  const PageSettings page = ReadPageQuery("?autoplay=2.5&passes=3&locked&duration=20&notes=talk/notes.md");
+  EXPECT_TRUE(page.warnings.empty());
+  EXPECT_EQ(page.host.autoplay, 2.5);
+  EXPECT_EQ(page.host.passes, 3);
+  EXPECT_TRUE(page.host.locked);
+  EXPECT_EQ(page.host.duration, 20 * 60);
+  EXPECT_EQ(page.host.notes, "talk/notes.md");
+  // Passes count autoplay's: alone they would mean nothing.
+  const PageSettings passes = ReadPageQuery("?passes=3");
+  EXPECT_EQ(passes.warnings.size(), 1u);
+  EXPECT_FALSE(passes.host.passes);
+}
+
+TEST(PageQuery, NotesComeFromBesideThePageOnly) {
+  for (const char* name : {"notes.md", "talk/notes.md", "a.b/c"})
+    EXPECT_TRUE(IsBesideThePage(name)) << name;
+  for (const char* name : {"", "/etc/passwd", "../notes.md", "a/../../b", "https://x/notes.md",
+                           "//x/notes.md", "a//b", "./notes.md", "talk/", "a\\b"}) {
+    EXPECT_FALSE(IsBesideThePage(name)) << name;
+    const PageSettings page = ReadPageQuery(std::string("?notes=") + name);
+    EXPECT_FALSE(page.host.notes) << name;
+    EXPECT_EQ(page.warnings.size(), 1u) << name;
+  }
+}
+
+TEST(PageAddress, TheStepItNames) {
+  const std::vector<std::pair<const char*, int>> fragments = {
+      {"#6", 6}, {"6", 6}, {"#step=12", 12}, {"#029", 29}, {"", 0}, {"#", 0},
+      {"#x6", 0}, {"#6a", 0}, {"#-1", 0}, {"#1000", 0}, {"#step=", 0}, {"#top", 0}};
+  for (const auto& [fragment, step] : fragments) EXPECT_EQ(StepOfFragment(fragment), step) << fragment;
+  EXPECT_EQ(ReadPageQuery("?step=6&W=0").startStep, 6);
+  const PageSettings bad = ReadPageQuery("?step=six");
+  EXPECT_EQ(bad.startStep, 0);
+  EXPECT_EQ(bad.warnings.size(), 1u);
+}
+
+struct TapCase {
+  int x, y;
+  double finger;
+  std::optional<StepKind> prompt;
+  TapMeaning meaning;
+  int toX, toY;
+  PresenterMode mode = PresenterMode::Show;
+  bool locked = false;
+};
+
+// The prompts' words are the program's, as big as a fingertip on a touch screen; a tap
+// elsewhere is a step forward, unless the show is locked; the host's overlays take
+// their own.
+TEST(PageTaps, WhatATapMeans) {
+  const std::optional<StepKind> pause = StepKind::Pause, quit = StepKind::Quit, none;
+  using M = TapMeaning;
+  const std::vector<TapCase> cases = {
+      {20, 392, 0, pause, M::Program, 20, 392},  // on "Ready"
+      {39, 384, 0, pause, M::Program, 39, 384},  // its corner
+      {40, 392, 0, pause, M::Forward, 40, 392},  // beside it, with a mouse
+      {20, 383, 0, pause, M::Forward, 20, 383},
+      {20, 380, 30, pause, M::Program, 20, 392},  // a fingertip's reach above it
+      {20, 370, 30, pause, M::Forward, 20, 370},  // out of it
+      {45, 392, 30, pause, M::Forward, 45, 392},  // "Ready" is wider than the finger
+      {320, 200, 30, pause, M::Forward, 320, 200},
+      {128, 392, 0, quit, M::Program, 128, 392},  // "Yes"
+      {160, 392, 0, quit, M::Program, 160, 392},  // "N o"
+      {144, 392, 0, quit, M::Forward, 144, 392},  // between them, with a mouse
+      {20, 392, 0, quit, M::Forward, 20, 392},    // no "Ready" there
+      {140, 392, 60, quit, M::Program, 128, 392},  // both within reach: the nearer
+      {148, 392, 60, quit, M::Program, 160, 392},
+      {128, 370, 60, quit, M::Program, 128, 392},
+      {20, 392, 0, none, M::Forward, 20, 392},  // during an animation
+      {320, 200, 0, pause, M::Host, 320, 200, PresenterMode::Overview},
+      {20, 392, 0, pause, M::Host, 20, 392, PresenterMode::Help},
+      {320, 200, 0, pause, M::Host, 320, 200, PresenterMode::Blank},
+      {320, 200, 0, pause, M::Program, 320, 200, PresenterMode::Show, true},  // locked
+      {20, 380, 30, pause, M::Program, 20, 392, PresenterMode::Show, true},
+      {320, 200, 0, none, M::Program, 320, 200, PresenterMode::Show, true},
+  };
+  for (const TapCase& c : cases) {
+    const Tap tap = MeaningOfTap(c.x, c.y, c.finger, c.mode, c.locked, c.prompt);
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + " finger " +
+                 std::to_string(c.finger));
+    EXPECT_EQ(tap.meaning, c.meaning);
+    EXPECT_EQ(tap.x, c.toX);
+    EXPECT_EQ(tap.y, c.toY);
+  }
 }
 
 TEST(PageQuery, MalformedValuesAreLeftOutWithAWarning) {

@@ -1,0 +1,20 @@
+# Writes DIR/qz_sw.js from TEMPLATE: the worker that keeps FILES (comma-separated, paths
+# in DIR) for offline use, under a version made of their contents.
+#   cmake -DDIR=... -DTEMPLATE=qz_sw.js.in -DFILES=a,b,c -P make_worker.cmake
+string(REPLACE "," ";" files "${FILES}")
+set(hashes "")
+set(QZ_PAGE_FILES "")
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${DIR}/${file}")
+    message(FATAL_ERROR "${DIR}/${file} is missing")
+  endif()
+  file(SHA256 "${DIR}/${file}" hash)
+  string(APPEND hashes "${file}:${hash}\n")
+  if(NOT QZ_PAGE_FILES STREQUAL "")
+    string(APPEND QZ_PAGE_FILES ", ")
+  endif()
+  string(APPEND QZ_PAGE_FILES "'${file}'")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 16 QZ_PAGE_VERSION)
+configure_file("${TEMPLATE}" "${DIR}/qz_sw.js" @ONLY)
