@@ -13,6 +13,7 @@
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_runtime.h"
 
 namespace qz::platform {
 namespace {
@@ -79,10 +80,7 @@ const Pass& OnePass() {
     EmulatedHost host;
     RunSettings settings;
     settings.startDate = {2026, 12, 21};
-    settings.environment = [](std::string_view name) -> std::optional<std::string> {
-      if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
-      return std::nullopt;
-    };
+    settings.environment = test::AssetsEnvironment();
     settings.endWhenStuck = true;
     Runtime runtime(machine, host, settings);
     AutoplaySource autoplay(5, 1);

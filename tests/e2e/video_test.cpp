@@ -24,6 +24,7 @@
 #include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_runtime.h"
 #include "support/child_process.h"
 #include "support/output_files.h"
 #include "support/run_program.h"
@@ -162,10 +163,7 @@ Timeline HeadlessTimeline(double pictureAt = -1) {
   settings.startDate = {1991, 4, 15};
   settings.startClock = kStartClock;
   settings.endWhenStuck = true;
-  settings.environment = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
-    return std::nullopt;
-  };
+  settings.environment = test::AssetsEnvironment();
   platform::Runtime runtime(machine, host, settings);
   platform::AutoplaySource autoplay(1, 1);
   runtime.addSource(autoplay);

@@ -40,6 +40,14 @@ inline TestSettings DefaultSettings() {
   return settings;
 }
 
+// An environment whose DAT is the project's assets/, where the font file is.
+inline auto AssetsEnvironment() {
+  return [](std::string_view name) -> std::optional<std::string> {
+    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
+    return std::nullopt;
+  };
+}
+
 // An environment of the given variables only.
 inline auto EnvironmentOf(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {

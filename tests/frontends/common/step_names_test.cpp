@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "frontends/common/emulated_host.h"
+#include "frontends/common/emulated_run.h"
 #include "frontends/common/english.h"
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/graphics_plane.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_runtime.h"
 
 namespace qz::platform {
 namespace {
@@ -93,22 +94,14 @@ TEST(SlideName, TheProposalSlidesAreNamedByTheirHeadings) {
 // The names of a whole pass, as the album and the export give them: the steps table
 // says the same, and every name fits the overview's label.
 TEST(SlideName, APassIsNamedAsTheStepsTableSays) {
-  Machine machine;
-  EmulatedHost host;
   RunSettings settings;
-  settings.environment = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
-    return std::nullopt;
-  };
-  Runtime runtime(machine, host, settings);
+  settings.environment = test::AssetsEnvironment();
   AutoplaySource answers(0, 1);
   std::vector<std::string> names;
   StepCallback keep([&](const StepInfo& info, const Machine& m) {
     names.push_back(SlideName(info, Compose(m, true), TextsOnScreen(m)));
   });
-  runtime.addSource(answers);
-  runtime.addObserver(keep);
-  ASSERT_EQ(runtime.run(driver::Start), 0);
+  ASSERT_EQ(RunEmulated({settings}, {&answers}, {&keep}, driver::Start), 0);
   const auto& table = EnglishTables::BuiltIn().steps();
   ASSERT_EQ(names.size(), table.size());
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -110,10 +110,7 @@ TEST_F(PngWriter, ThePassScreensDecodeToTheComposedPictures) {
   settings.autoplay = 0.0;
   settings.passes = 1;
   settings.dumpDir = dir_;
-  settings.environment = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
-    return std::nullopt;
-  };
+  settings.environment = test::AssetsEnvironment();
   int steps = 0;
   settings.onStep = [&](const StepInfo& info, const Machine& machine) {
     SCOPED_TRACE(info.step);

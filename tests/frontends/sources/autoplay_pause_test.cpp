@@ -11,6 +11,7 @@
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_runtime.h"
 
 namespace qz::platform {
 namespace {
@@ -44,10 +45,7 @@ std::vector<double> StepClocks(bool pause) {
   Machine machine;
   EmulatedHost host;
   RunSettings settings;
-  settings.environment = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
-    return std::nullopt;
-  };
+  settings.environment = test::AssetsEnvironment();
   Runtime runtime(machine, host, settings);
   AutoplaySource autoplay(kAutoplay, 1);
   PauseAtTheFirstPrompt pauser(autoplay);
