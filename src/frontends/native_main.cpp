@@ -15,7 +15,7 @@
 #include "driver/driver.h"
 #include "frontends/common/host_options.h"
 #include "frontends/common/host_messages.h"
-#include "frontends/common/local_time.h"
+#include "frontends/common/run_settings.h"
 #include "frontends/common/step_album.h"
 #include "frontends/export/export.h"
 #include "frontends/common/emulated_host.h"
@@ -47,25 +47,6 @@ namespace {
 
 using namespace qz::platform;
 
-// The prompt steps of a pass, which notes may name (the album counts them too, but
-// notes are read before anything runs).
-constexpr int kStepsOfAPass = 29;
-
-constexpr std::string_view kHeadlessHint =
-    "--headless needs --script=FILE or --autoplay=S to go on at the prompts "
-    "(for example: qzpresent --headless --autoplay=0 --passes=1 --dump=out)";
-
-RunSettings SettingsFrom(const HostOptions& options) {
-  RunSettings settings;
-  const LocalTime local = LocalNow();
-  settings.startDate = options.date.value_or(local.date);
-  settings.startClock = options.time.value_or(local.secondsOfDay);
-  settings.commandLine = options.commandLine;
-  settings.endWhenStuck = options.headless;
-  settings.stuckHint = kHeadlessHint;
-  return settings;
-}
-
 // Null when no host could be opened; `status` says why.
 std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options, int& status) {
   status = kStatusFailure;
@@ -92,7 +73,7 @@ std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options, int
 int Run(const HostOptions& options) {
   // The colour order is fixed once at start: NECCOLOR present, whatever its value.
   const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
-  const RunSettings settings = SettingsFrom(options);
+  const RunSettings settings = RunSettingsFrom(options);
   StepAlbum album(settings, order, !options.noMouse);
   const auto passLength = [&album] { return album.passLength(); };
 
@@ -116,7 +97,7 @@ int Run(const HostOptions& options) {
   TalkPlan plan{options.duration, options.endTime, {}};
   if (options.notes) {
     try {
-      NotesFile file = LoadNotesFile(*options.notes, kStepsOfAPass, std::cerr);
+      NotesFile file = LoadNotesFile(*options.notes, album.passLength(), std::cerr);
       notes = std::move(file.notes);
       plan.planned = std::move(file.planned);
     } catch (const NotesError& e) {

@@ -11,7 +11,7 @@
 
 #include "driver/driver.h"
 #include "frontends/common/english.h"
-#include "frontends/common/local_time.h"
+#include "frontends/common/run_settings.h"
 #include "frontends/common/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/sources/autoplay_source.h"
@@ -103,10 +103,7 @@ int main() {
   const int fragmentStep = web::StepOfFragment(ReadText(qz_page_fragment));
   const int startStep = fragmentStep > 0 ? fragmentStep : page.startStep;
 
-  RunSettings settings;
-  const LocalTime local = LocalNow();
-  settings.startDate = page.host.date.value_or(local.date);
-  settings.startClock = page.host.time.value_or(local.secondsOfDay);
+  RunSettings settings = RunSettingsFrom(page.host);
   settings.commandLine = page.commandLine;
   settings.environment =
       [dat, nec = page.necColour](std::string_view name) -> std::optional<std::string> {
