@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <regex>
 
 namespace qz::platform {
 
@@ -40,16 +39,39 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
     s.replace(at, from.size(), to);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The prompt's clock, "M.SS" or "MM.SS". (Plain matching: regular expressions would
+// weigh more in the page than all of the tables' code.)
+bool IsClock(std::string_view s) {
+  const std::size_t dot = s.find('.');
+  if (dot == std::string_view::npos || dot < 1 || dot > 2 || s.size() != dot + 3) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (i != dot && !IsDigit(s[i])) return false;
+  return true;
+}
+
+// Where the first date label "YY/MM/DD" begins, or npos.
+std::size_t DateLabelAt(std::string_view s) {
+  constexpr std::size_t kLength = 8;
+  for (std::size_t i = 0; i + kLength <= s.size(); ++i) {
+    bool date = true;
+    for (std::size_t k = 0; k < kLength && date; ++k)
+      date = (k == 2 || k == 5) ? s[i + k] == '/' : IsDigit(s[i + k]);
+    if (date) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string DateInWords(std::string_view label) {
-  static const std::regex kLabel(R"((\d\d)/(\d\d)/(\d\d))");
   static constexpr std::array<std::string_view, 12> kMonths{
       "January", "February", "March",     "April",   "May",      "June",
       "July",    "August",   "September", "October", "November", "December"};
-  std::cmatch m;
-  if (!std::regex_match(label.begin(), label.end(), m, kLabel)) return std::string(label);
-  const int yy = std::stoi(m.str(1)), month = std::stoi(m.str(2)), day = std::stoi(m.str(3));
+  if (label.size() != 8 || DateLabelAt(label) != 0) return std::string(label);
+  const auto two = [&](std::size_t at) { return (label[at] - '0') * 10 + (label[at + 1] - '0'); };
+  const int yy = two(0), month = two(3), day = two(6);
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::string(label);
   // The label keeps two digits of the year: the program's own years were 19xx.
   const int year = yy >= kCenturyPivot ? 1900 + yy : 2000 + yy;
@@ -94,19 +116,16 @@ const TextLine* EnglishTables::find(int step, std::string_view ja) const {
 
 std::optional<std::string> EnglishTables::english(int step, std::string_view ja) const {
   if (const TextLine* line = find(step, ja)) return line->en;
-  static const std::regex kClock(R"(\d{1,2}\.\d\d)");
-  static const std::regex kDate(R"(\d\d/\d\d/\d\d)");
   const std::string text(ja);
-  if (std::regex_match(text, kClock)) {
+  if (IsClock(text)) {
     if (const TextLine* line = find(step, "{clock}")) {
       std::string en = line->en;
       ReplaceAll(en, "{clock}", text);
       return en;
     }
   }
-  std::smatch date;
-  if (std::regex_search(text, date, kDate)) {
-    const std::string label = date.str();
+  if (const std::size_t at = DateLabelAt(text); at != std::string::npos) {
+    const std::string label = text.substr(at, 8);
     std::string pattern = text;
     ReplaceAll(pattern, label, "{date}");
     if (const TextLine* line = find(step, pattern)) {

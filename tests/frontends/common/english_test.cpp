@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "frontends/common/text_capture.h"
@@ -241,6 +243,42 @@ TEST(TextCapture, EachTextKeepsTheMomentItWasFirstDrawnAndTextsTranslatedTogethe
   EXPECT_FALSE(second[2].stayed);
   EXPECT_DOUBLE_EQ(second[2].drawnAt, 4) << "the same text in another place is drawn anew";
   EXPECT_DOUBLE_EQ(capture.steps()[1].changedAt, 4);
+}
+
+TEST(EnglishLookup, TheLatestLineNotAfterTheStepAndThePlaceholders) {
+  const EnglishTables tables(
+      "# step\tja\ten\n"
+      "3\t駅\tstation (3)\n"
+      "10\t駅\tstation (10)\n"
+      "5\t{clock}\tclock {clock}\n"
+      "7\t日付 {date} まで\tuntil {date}\n"
+      "7\t{date}{date}\ttwice {date}\n"
+      "7\tDATE:{date}\tDATE: {date in words}\n",
+      "");
+  const struct {
+    int step;
+    const char* ja;
+    std::optional<std::string> en;
+  } cases[] = {
+      {1, "駅", "station (3)"},  // no line before the step: the first there is
+      {9, "駅", "station (3)"},
+      {10, "駅", "station (10)"},
+      {20, "駅", "station (10)"},
+      {7, "駅 ", std::nullopt},
+      {7, "0.05", "clock 0.05"},
+      {7, "99.59", "clock 99.59"},
+      {7, "123.45", std::nullopt},
+      {7, "1.2", std::nullopt},
+      {7, "1:05", std::nullopt},
+      {7, "日付 91/04/15 まで", "until 91/04/15"},
+      {7, "91/04/1591/04/15", "twice 91/04/15"},
+      {7, "日付 91/4/15 まで", std::nullopt},
+      {7, "91-04-15", std::nullopt},
+      {7, "DATE:24/05/06", "DATE: 6 May 2024"},
+      {7, "DATE:91/04/15", "DATE: 15 April 1991"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tables.english(c.step, c.ja), c.en) << "step " << c.step << ": " << c.ja;
 }
 
 }  // namespace
