@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -258,13 +259,20 @@ class Video : public ::testing::Test {
     if (!test::HaveTool("ffmpeg")) return;
     // Each container once; the MP4 with the other outputs of its run, the Matroska
     // file with the English burnt in and the program's dumps beside it.
-    video_ = new test::ProgramRun(Record("show.mp4", {"--wav=show.wav", "--subtitles=copy.vtt"}));
-    webm_ = new test::ProgramRun(Record("show.webm"));
-    mkv_ = new test::ProgramRun(Record("show.mkv", {"--burn-subtitles", "--dump=dump"}));
+    // Side by side: each is a process of its own.
+    auto mp4 = std::async(std::launch::async, [] {
+      return Record("show.mp4", {"--wav=show.wav", "--subtitles=copy.vtt"});
+    });
+    auto webm = std::async(std::launch::async, [] { return Record("show.webm"); });
+    auto mkv = std::async(std::launch::async,
+                          [] { return Record("show.mkv", {"--burn-subtitles", "--dump=dump"}); });
     auto timeline = kRun;
     timeline.push_back("--wav=sound.wav");
     reference_ = new test::ProgramRun(test::RunProgram({.args = timeline}));
     headless_ = new Timeline(HeadlessTimeline());
+    video_ = new test::ProgramRun(mp4.get());
+    webm_ = new test::ProgramRun(webm.get());
+    mkv_ = new test::ProgramRun(mkv.get());
   }
   static void TearDownTestSuite() {
     delete video_;
