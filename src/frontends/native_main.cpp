@@ -20,6 +20,7 @@
 #include "frontends/export/export.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
+#include "frontends/observers/mastering.h"
 #include "frontends/observers/wav_recorder.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_dumps.h"
@@ -143,6 +144,8 @@ int Run(const HostOptions& options) {
                                .mouseInstalled = !options.noMouse,
                                .subtitlesShown = !options.subtitlesOff,
                                .burnSubtitles = options.burnSubtitles,
+                               .volume = RecordingVolume(options.volume, options.volumeGiven,
+                                                         options.mute),
                                .wav = options.wav,
                                .subtitles = options.subtitles,
                                .dump = options.dump};
@@ -153,7 +156,8 @@ int Run(const HostOptions& options) {
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
     ExportRequest request{*options.exportDir, options.wav, options.subtitles, options.autoplay,
-                          options.passes};
+                          options.passes,
+                          RecordingVolume(options.volume, options.volumeGiven, options.mute)};
     return RunExport(request, machine, settings,
                      sources.script ? &*sources.script : nullptr,
                      qz::driver::Start);

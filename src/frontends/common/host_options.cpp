@@ -175,7 +175,10 @@ const std::vector<OptionRule>& Rules() {
       {"subtitles", "FILE", "English subtitles of the run as WebVTT, two lines at a time",
        [](O& o, V n, V v) { o.subtitles = Path(n, v); }},
       {"volume", "0..100", "beeper volume (default 50)",
-       [](O& o, V n, V v) { o.volume = IntInRange(n, v, 0, 100); }},
+       [](O& o, V n, V v) {
+         o.volume = IntInRange(n, v, 0, 100);
+         o.volumeGiven = true;
+       }},
       {"mute", "", "no sound from the beeper", [](O& o, V, V) { o.mute = true; }},
       {"autoplay", "S",
        "at every prompt advance by itself after S seconds (No to the quit question)",

@@ -37,6 +37,7 @@ struct HostOptions {
   std::optional<double> autoplay;                  // --autoplay=S
   std::optional<int> passes;                       // --passes=N
   int volume = 50;                                 // --volume=0..100
+  bool volumeGiven = false;  // a recording (video, export) is at full volume without it
   bool mute = false;
   Aspect aspect = Aspect::Wide;                // --aspect=16:10|4:3
   bool smooth = false;                         // --smooth: fill the window, not whole factors only

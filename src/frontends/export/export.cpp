@@ -100,7 +100,7 @@ class StepCollector final : public Observer {
 // The sound, and whether it could be written: the runtime says why when it cannot.
 class SoundFile final : public Observer {
  public:
-  explicit SoundFile(const fs::path& path) : wav_(path, kMasteredVolume, MasteringGain()) {}
+  SoundFile(const fs::path& path, int volume) : wav_(path, volume, MasteringGain()) {}
   void notePlayed(const Note& note) override { wav_.notePlayed(note); }
   void timePassed(double from, double until, const Machine& machine) override {
     wav_.timePassed(from, until, machine);
@@ -308,7 +308,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   }
 
   AutoplaySource autoplay(request.autoplay.value_or(kPromptHoldSeconds), request.passes.value_or(1));
-  SoundFile sound(dir / kSound);
+  SoundFile sound(dir / kSound, request.volume);
   StepCollector collector(dir);
   TextCapture capture;
   int status =

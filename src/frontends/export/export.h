@@ -24,6 +24,7 @@ struct ExportRequest {
   std::optional<std::filesystem::path> subtitles;  // a copy of the subtitles
   std::optional<double> autoplay;                  // 5 when not given
   std::optional<int> passes;                     // 1 when not given
+  int volume = 100;                              // the beeper's, under the mastering gain
 };
 
 // Runs `program` headless, fed by `script` (when given) and then autoplay, writes the

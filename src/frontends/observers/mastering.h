@@ -14,6 +14,13 @@ namespace qz::platform {
 inline constexpr int kMasteredVolume = 100;
 inline constexpr double kMasteringGainDb = -7.35;
 
+// The volume a recording is made at: full unless the listener chose one, nothing when
+// muted; the mastering gain comes on top.
+inline int RecordingVolume(int volume, bool given, bool mute) {
+  if (mute) return 0;
+  return given ? volume : kMasteredVolume;
+}
+
 inline double MasteringGain() { return std::pow(10.0, kMasteringGainDb / 20); }
 
 inline std::int16_t Mastered(std::int16_t sample) {

@@ -46,9 +46,10 @@ struct Written {
 // mastered, and also into --wav when asked.
 class VideoRecorder final : public Observer {
  public:
-  VideoRecorder(VideoFile& file, std::int64_t expectedFrames, SubtitleBurner* burner,
+  VideoRecorder(VideoFile& file, std::int64_t expectedFrames, int volume, SubtitleBurner* burner,
                 std::optional<WavStream>* wav, Written* wavOutput)
-      : file_(file),
+      : renderer_(volume),
+        file_(file),
         expected_(expectedFrames),
         burner_(burner),
         wav_(wav),
@@ -122,13 +123,13 @@ class VideoRecorder final : public Observer {
               << (terminal_ ? "" : "\n") << std::flush;
   }
 
+  BeeperRenderer renderer_;
   VideoFile& file_;
   std::int64_t expected_;
   SubtitleBurner* burner_;
   std::optional<WavStream>* wav_;
   Written* wavOutput_;
   bool terminal_;
-  BeeperRenderer renderer_{kMasteredVolume};
   std::int64_t sent_ = 0;
   std::vector<std::int16_t> mastered_;
   std::vector<float> floats_;
@@ -269,8 +270,9 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
   std::string videoLine;
   bool videoWritten = false;
   try {
-    VideoRecorder recorder(*file, static_cast<std::int64_t>(std::ceil(texts.end() * kFrameRate - 1e-9)),
-                           burner ? &*burner : nullptr, &wav, &wavOutput);
+    VideoRecorder recorder(*file,
+                           static_cast<std::int64_t>(std::ceil(texts.end() * kFrameRate - 1e-9)),
+                           request.volume, burner ? &*burner : nullptr, &wav, &wavOutput);
     status = RunOnce(request, settings, program, {&recorder, dumps ? &*dumps : nullptr});
     file->finish();
     videoWritten = true;

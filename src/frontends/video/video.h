@@ -23,6 +23,7 @@ struct VideoRequest {
   bool mouseInstalled = true;
   bool subtitlesShown = true;  // the English track on by default
   bool burnSubtitles = false;  // the English drawn into the picture too
+  int volume = 100;            // the beeper's, under the mastering gain
   std::optional<std::filesystem::path> wav;        // the video's sound, as WAV
   std::optional<std::filesystem::path> subtitles;  // the cues, as WebVTT
   std::optional<std::filesystem::path> dump;       // the steps' screens and states
