@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/machine/sjis.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/input_file.h"
 #include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
@@ -120,7 +119,7 @@ int Runtime::finish(int status) {
     try {
       observer->runEnded(end, machine_);
     } catch (const std::exception& e) {
-      std::cerr << "qzpresent: " << e.what() << '\n';
+      WriteConsole(std::string("qzpresent: ") + e.what() + "\n");
       if (status == kStatusOk) status = kStatusFailure;
     }
   }
@@ -245,8 +244,9 @@ void Runtime::endIfStuck() {
   for (const InputSource* source : sources_)
     if (why = source->idleReason(); !why.empty()) break;
   if (why.empty()) why = settings_.stuckHint;
-  std::cerr << "qzpresent: nothing can answer the prompt at step " << stepCount_ << " ("
-            << StepKindName(*openPrompt_) << ")" << (why.empty() ? "" : ": " + why) << '\n';
+  WriteConsole("qzpresent: nothing can answer the prompt at step " + std::to_string(stepCount_) +
+               " (" + std::string(StepKindName(*openPrompt_)) + ")" +
+               (why.empty() ? "" : ": " + why) + "\n");
   throw ProgramExit{kStatusStuck};
 }
 
@@ -314,7 +314,7 @@ void Runtime::beginStep(StepKind kind) {
   try {
     tellObservers([&](Observer& o) { o.stepBegun(info, machine_); });
   } catch (const OutputError& e) {
-    std::cerr << "qzpresent: " << e.what() << '\n';
+    WriteConsole(std::string("qzpresent: ") + e.what() + "\n");
     throw ProgramExit{kStatusFailure};
   }
 }
@@ -352,12 +352,12 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
     case InputRefusal::Missing:
       rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
     case InputRefusal::ReadFailed:
-      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
       rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
     default:
       // A folder, a device, a FIFO, a file too large or not readable: what the run-time
       // says of a path it cannot open as a file.
-      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
       rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
   }
   files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(input.bytes)));
@@ -394,10 +394,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   text.print(shown);
   text.newLine();
   text.print(Sjis("何かキーを押してください"));
-  std::cerr << '\n'
-            << message << '\n'
-            << console << '\n'
-            << "何かキーを押してください" << std::endl;
+  WriteConsole("\n" + std::string(message) + "\n" + console + "\n何かキーを押してください\n");
   machine_.keys.clear();
   if (!replay_) tellObservers([&](Observer& o) { o.errorReported(error, failedRoutine_); });
   beginStep(StepKind::Error);
