@@ -106,6 +106,18 @@ void Runtime::startReplay(int promptStep) {
   replay_ = Replay{promptStep};
 }
 
+// The replay's clock ran from zero while the host's kept its own: what the program left
+// on the replay's (the end of its last notes, a busy-wait's deadline) moves onto the
+// host's, or a replay that ran further than the host would have the show wait there
+// for notes it never played.
+void Runtime::endReplay() {
+  const double by = host_.now() - replay_->time;
+  machine_.beeper.moveTimeline(by);
+  busyDeadline_ += by;
+  busyEnded_ += by;
+  replay_.reset();
+}
+
 int Runtime::finish(int status) {
   // Let the last note sound out before the outputs close and the window goes.
   try {
@@ -303,7 +315,7 @@ void Runtime::beginStep(StepKind kind) {
     ++passStep_;
     afterQuit_ = kind == StepKind::Quit;
     // The replay has reached its step: from here on the host's time, seen and heard.
-    if (replay_ && promptSteps_ >= replay_->target) replay_.reset();
+    if (replay_ && promptSteps_ >= replay_->target) endReplay();
     openPrompt_ = kind;
     openPromptSince_ = now();
   }
