@@ -178,8 +178,7 @@ describe('touch, clicks and the wheel', () => {
       // it is on it too.
       await touch.tap([30, 381]);
       await atStep(page, 7, 3);
-      // On to the quit question going forward (a click there after a jump by replay is
-      // not the program's: a separate fault).
+      // On to the quit question going forward (reached by a jump: the tests below).
       for (let passStep = 4; passStep <= dumps.length; ++passStep) {
         await page.keyboard.press('Space');
         await waitForStep(page, passStep + 4);
