@@ -1,11 +1,13 @@
 #include "platform/runtime/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +33,17 @@ std::optional<std::string> ProcessEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+// The folder a host path names its file in, as std::filesystem's parent_path gives it
+// ("a//b" is in "a", "/b" in "/", "b" in none): through stat() rather than
+// std::filesystem, whose paths and errors weigh much in the page.
+std::string ParentFolder(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view parent = path.substr(0, slash);
+  while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
+  return std::string(parent.empty() ? path.substr(0, 1) : parent);
 }
 
 }  // namespace
@@ -339,24 +352,23 @@ void Runtime::leaveRoutine(std::string_view name, bool failing) {
 }
 
 void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
-  namespace fs = std::filesystem;
   static constexpr std::string_view kWhere = "OPEN";
   std::string hostPath(dosPath);
   for (char& c : hostPath)
     if (c == '\\') c = '/';
   if (hostPath.empty()) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-  const fs::path path(hostPath);
-  std::error_code ec;
-  const fs::path parent = path.parent_path();
-  if (!parent.empty() && !fs::is_directory(parent, ec)) {
-    if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-    if (ec == std::errc::permission_denied)
-      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-    rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
+  const std::string& path = hostPath;
+  if (const std::string parent = ParentFolder(path); !parent.empty()) {
+    struct stat st {};
+    const int error = ::stat(parent.c_str(), &st) == 0 ? 0 : errno;
+    if (error == ENAMETOOLONG) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+    if (error == EACCES) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+    if (error != 0 || !S_ISDIR(st.st_mode)) rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
   }
   // Only the name is looked at here; what the path is, ReadInputFile finds out.
-  static_cast<void>(fs::status(path, ec));
-  if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG)
+    rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
   InputFile input = ReadInputFile(path);
   switch (input.refusal) {
     case InputRefusal::None:
