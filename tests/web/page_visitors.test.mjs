@@ -178,8 +178,7 @@ describe('touch, clicks and the wheel', () => {
       // it is on it too.
       await touch.tap([30, 381]);
       await atStep(page, 7, 3);
-      // On to the quit question going forward (a click there after a jump by replay is
-      // not the program's: a separate fault).
+      // On to the quit question going forward (reached by a jump: the tests below).
       for (let passStep = 4; passStep <= dumps.length; ++passStep) {
         await page.keyboard.press('Space');
         await waitForStep(page, passStep + 4);
@@ -192,6 +191,33 @@ describe('touch, clicks and the wheel', () => {
       assert.deepEqual(problems, []);
     }, { hasTouch: true });
   });
+
+  // Reached by the replay of a jump, the quit question takes clicks as it does reached
+  // going forward: a click on "Yes" ends the show, one on "N o" starts it again.
+  for (const { jump, keys } of [
+    { jump: 'End', keys: () => ['End'] },
+    { jump: 'digits and Enter', keys: () => [...String(dumps.length), 'Enter'] },
+  ]) {
+    test(`after a jump by ${jump} to the quit question, clicks on its words are the program's`, async () => {
+      for (const [word, x] of [['Yes', 128], ['N o', 160]]) {
+        await withPage(`?${kQuery}`, async ({ page, problems }) => {
+          await atStep(page, 1, 1);
+          for (const key of keys()) await page.keyboard.press(key);
+          await atStep(page, 2, dumps.length);
+          await page.mouse.click(x * kScale + 1, 392 * kScale + 1);
+          if (word === 'Yes') {
+            await page.waitForFunction(() => window.qzpresent.ended !== null, null, { timeout: 10000 });
+            assert.equal(await page.evaluate(() => window.qzpresent.ended), 0);
+          } else {
+            const step = await waitForStep(page, 3);
+            assert.equal(step.passStep, 1, 'the next pass begins');
+            assert.equal(await page.evaluate(() => window.qzpresent.ended), null);
+          }
+          assert.deepEqual(problems, []);
+        });
+      }
+    });
+  }
 
   test('a long press and a two-finger tap open the overview', async () => {
     await withPage(`?${kQuery}`, async ({ page, context }) => {

@@ -1,8 +1,8 @@
 #include "frontends/common/host_messages.h"
 
 #include <cctype>
-#include <iostream>
 
+#include "platform/runtime/console.h"
 #include "platform/runtime/printable.h"
 
 namespace qz::platform {
@@ -122,7 +122,7 @@ std::string NoMouseDriverLine(const HostOptions& options) {
 }
 
 void HostMessages::errorReported(const rt::RuntimeError& error, std::string_view routine) {
-  std::cerr << ErrorReportLine(error, routine, options_) << '\n';
+  WriteConsole(ErrorReportLine(error, routine, options_) + "\n");
 }
 
 }  // namespace qz::platform

@@ -25,6 +25,11 @@ class Beeper {
   void setToneBusyUntil(double t) { toneBusyUntil_ = t; }
   // When the last note of any kind ends.
   double busyUntil() const { return busyUntil_; }
+  // The same notes on a timeline that runs `by` seconds later.
+  void moveTimeline(double by) {
+    busyUntil_ += by;
+    toneBusyUntil_ += by;
+  }
 
  private:
   double busyUntil_ = 0;

@@ -1,18 +1,19 @@
 #include "platform/runtime/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/machine/sjis.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/input_file.h"
 #include "platform/runtime/printable.h"
 #include "platform/runtime/program_exit.h"
@@ -32,6 +33,17 @@ std::optional<std::string> ProcessEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+// The folder a host path names its file in, as std::filesystem's parent_path gives it
+// ("a//b" is in "a", "/b" in "/", "b" in none): through stat() rather than
+// std::filesystem, whose paths and errors weigh much in the page.
+std::string ParentFolder(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view parent = path.substr(0, slash);
+  while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
+  return std::string(parent.empty() ? path.substr(0, 1) : parent);
 }
 
 }  // namespace
@@ -107,6 +119,18 @@ void Runtime::startReplay(int promptStep) {
   replay_ = Replay{promptStep};
 }
 
+// The replay's clock ran from zero while the host's kept its own: what the program left
+// on the replay's (the end of its last notes, a busy-wait's deadline) moves onto the
+// host's, or a replay that ran further than the host would have the show wait there
+// for notes it never played.
+void Runtime::endReplay() {
+  const double by = host_.now() - replay_->time;
+  machine_.beeper.moveTimeline(by);
+  busyDeadline_ += by;
+  busyEnded_ += by;
+  replay_.reset();
+}
+
 int Runtime::finish(int status) {
   // Let the last note sound out before the outputs close and the window goes.
   try {
@@ -120,7 +144,7 @@ int Runtime::finish(int status) {
     try {
       observer->runEnded(end, machine_);
     } catch (const std::exception& e) {
-      std::cerr << "qzpresent: " << e.what() << '\n';
+      WriteConsole(std::string("qzpresent: ") + e.what() + "\n");
       if (status == kStatusOk) status = kStatusFailure;
     }
   }
@@ -245,8 +269,9 @@ void Runtime::endIfStuck() {
   for (const InputSource* source : sources_)
     if (why = source->idleReason(); !why.empty()) break;
   if (why.empty()) why = settings_.stuckHint;
-  std::cerr << "qzpresent: nothing can answer the prompt at step " << stepCount_ << " ("
-            << StepKindName(*openPrompt_) << ")" << (why.empty() ? "" : ": " + why) << '\n';
+  WriteConsole("qzpresent: nothing can answer the prompt at step " + std::to_string(stepCount_) +
+               " (" + std::string(StepKindName(*openPrompt_)) + ")" +
+               (why.empty() ? "" : ": " + why) + "\n");
   throw ProgramExit{kStatusStuck};
 }
 
@@ -303,7 +328,7 @@ void Runtime::beginStep(StepKind kind) {
     ++passStep_;
     afterQuit_ = kind == StepKind::Quit;
     // The replay has reached its step: from here on the host's time, seen and heard.
-    if (replay_ && promptSteps_ >= replay_->target) replay_.reset();
+    if (replay_ && promptSteps_ >= replay_->target) endReplay();
     openPrompt_ = kind;
     openPromptSince_ = now();
   }
@@ -314,7 +339,7 @@ void Runtime::beginStep(StepKind kind) {
   try {
     tellObservers([&](Observer& o) { o.stepBegun(info, machine_); });
   } catch (const OutputError& e) {
-    std::cerr << "qzpresent: " << e.what() << '\n';
+    WriteConsole(std::string("qzpresent: ") + e.what() + "\n");
     throw ProgramExit{kStatusFailure};
   }
 }
@@ -327,24 +352,23 @@ void Runtime::leaveRoutine(std::string_view name, bool failing) {
 }
 
 void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
-  namespace fs = std::filesystem;
   static constexpr std::string_view kWhere = "OPEN";
   std::string hostPath(dosPath);
   for (char& c : hostPath)
     if (c == '\\') c = '/';
   if (hostPath.empty()) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-  const fs::path path(hostPath);
-  std::error_code ec;
-  const fs::path parent = path.parent_path();
-  if (!parent.empty() && !fs::is_directory(parent, ec)) {
-    if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-    if (ec == std::errc::permission_denied)
-      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-    rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
+  const std::string& path = hostPath;
+  if (const std::string parent = ParentFolder(path); !parent.empty()) {
+    struct stat st {};
+    const int error = ::stat(parent.c_str(), &st) == 0 ? 0 : errno;
+    if (error == ENAMETOOLONG) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+    if (error == EACCES) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+    if (error != 0 || !S_ISDIR(st.st_mode)) rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
   }
   // Only the name is looked at here; what the path is, ReadInputFile finds out.
-  static_cast<void>(fs::status(path, ec));
-  if (ec == std::errc::filename_too_long) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG)
+    rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
   InputFile input = ReadInputFile(path);
   switch (input.refusal) {
     case InputRefusal::None:
@@ -352,12 +376,12 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
     case InputRefusal::Missing:
       rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
     case InputRefusal::ReadFailed:
-      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
       rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
     default:
       // A folder, a device, a FIFO, a file too large or not readable: what the run-time
       // says of a path it cannot open as a file.
-      std::cerr << "qzpresent: " << Printable(hostPath) << " " << input.why << '\n';
+      WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
       rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
   }
   files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(input.bytes)));
@@ -394,10 +418,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   text.print(shown);
   text.newLine();
   text.print(Sjis("何かキーを押してください"));
-  std::cerr << '\n'
-            << message << '\n'
-            << console << '\n'
-            << "何かキーを押してください" << std::endl;
+  WriteConsole("\n" + std::string(message) + "\n" + console + "\n何かキーを押してください\n");
   machine_.keys.clear();
   if (!replay_) tellObservers([&](Observer& o) { o.errorReported(error, failedRoutine_); });
   beginStep(StepKind::Error);

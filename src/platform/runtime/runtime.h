@@ -128,6 +128,7 @@ class Runtime {
   void advanceHost(double until, bool wakeOnInput);
   int runProgram(const std::function<void()>& program);
   void startReplay(int promptStep);
+  void endReplay();
   double nextDue() const;
   void pollWait();     // after an empty key poll
   bool emulated() const { return replay_ || host_.emulated(); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <iostream>
 #include <vector>
 
 #include "platform/runtime/basic_strings.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/print_using.h"
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
@@ -193,7 +193,7 @@ std::string InputItem(int fileNumber) { return Rt().file(fileNumber).readItem("I
 void CloseFile(int fileNumber) { Rt().closeFile(fileNumber); }
 
 void EndProgram(int status, std::string_view consoleMessage) {
-  if (!consoleMessage.empty()) std::cerr << SjisToUtf8(consoleMessage) << std::endl;
+  if (!consoleMessage.empty()) platform::WriteConsole(SjisToUtf8(consoleMessage) + "\n");
   throw platform::ProgramExit{status};
 }
 

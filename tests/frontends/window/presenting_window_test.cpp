@@ -123,6 +123,35 @@ TEST_F(PresentingWindow, DigitsThenEnterGoToThatStep) {
   EXPECT_TRUE(p->shows(ref(), 1));
 }
 
+// Reached by the replay of a jump soon after the start, which runs further than the
+// host's clock has, the quit question goes on at once, as reached going forward: a
+// click on "Yes" ends the show, one on "N o" begins the next pass.
+TEST_F(PresentingWindow, AfterAJumpToTheQuitQuestionItsClicksActAtOnce) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "N o");
+    Presentation* p = start({});
+    if (p == nullptr) GTEST_SKIP() << "no window";
+    ASSERT_TRUE(p->shows(ref(), 1));
+    p->key("End");
+    ASSERT_TRUE(p->shows(ref(), ref().steps.size()));
+    const auto shot = p->capture();
+    ASSERT_TRUE(shot);
+    const platform::Rect picture =
+        platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+    double wx = 0, wy = 0;
+    platform::FromGraphics(picture, {yes ? 128 : 160, 392}, wx, wy);
+    x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
+                 std::to_string(static_cast<int>(wy))});
+    x_->xdotool({"click", "1"});
+    if (yes)
+      EXPECT_EQ(p->child().wait(5s), 0) << p->err();
+    else
+      EXPECT_TRUE(p->shows(ref(), 1, 5s));
+    presentation_.reset();
+    x_.reset();
+  }
+}
+
 TEST_F(PresentingWindow, BBlanksToBlackAndBackToTheSamePicture) {
   Presentation* p = start({});
   if (p == nullptr) GTEST_SKIP() << "no window";

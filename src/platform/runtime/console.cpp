@@ -1,0 +1,12 @@
+#include "platform/runtime/console.h"
+
+#include <cstdio>
+
+namespace qz::platform {
+
+void WriteConsole(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace qz::platform
