@@ -261,6 +261,13 @@ describe('touch, clicks and the wheel', () => {
   });
 });
 
+// The text of a WebVTT file's first cue.
+function firstCue(file) {
+  const blocks = readFileSync(file, 'utf8').split(/\n\n+/);
+  const cue = blocks.find((b) => b.includes('-->'));
+  return cue.split('\n').filter((l, i, all) => i > all.findIndex((x) => x.includes('-->'))).join('\n');
+}
+
 // The transcript's texts of each step, as the native build exports them.
 function transcriptTexts(scratch) {
   const dir = join(scratch, 'export');
@@ -322,9 +329,11 @@ describe('the screen\'s texts for a reader', () => {
       assert.equal(await page.title(), 'QZ観光案内システム');
       assert.equal(await page.locator('#captions').isVisible(), false);
       await page.keyboard.press('c');
-      const english = transcript.get(1).filter((t) => t.en && t.en !== t.ja).map((t) => t.en);
+      // The first cue of the show, as the video's subtitles and the export's give it.
+      const cue = firstCue(join(opened.scratch, 'export', 'subtitles.vtt'));
       await page.waitForFunction(() => document.body.classList.contains('captions'));
-      assert.equal(await page.locator('#captions').innerText(), english.join('\n'));
+      assert.equal(await page.locator('#captions').innerText(), cue);
+      assert.ok(cue.split('\n').length <= 2, 'at most two lines at a time');
       const [picture, strip] = await Promise.all(['#screen', '#captions'].map((s) => page.locator(s).boundingBox()));
       assert.ok(picture.y + picture.height <= strip.y + 0.5, 'the strip is under the picture');
       // C is the page's own: the program got nothing, and the show did not move.
@@ -379,7 +388,8 @@ test('P and its line in the F1 list are there only where autoplay runs', async (
 
 test('notes=FILE is read from beside the page, and what is wrong with it is said there', async () => {
   for (const [body, noted, complaint] of [['## 1\nWelcome.\n## 12\nWhy.\n', 2, null],
-    ['## 1\nWelcome.\n## 40\nNo such step.\n', 0, /notes\.md/], [null, 0, /could not be read/]]) {
+    // A heading that names no step is said, and the notes of the others are still shown.
+    ['## 1\nWelcome.\n## 40\nNo such step.\n', 1, /notes\.md/], [null, 0, /could not be read/]]) {
     const server = await serve(webDir);
     const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
     try {

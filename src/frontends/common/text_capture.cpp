@@ -20,6 +20,8 @@ std::string Joined(const std::string& a, const std::string& b) {
   return a + (latin ? " " : "") + b;
 }
 
+}  // namespace
+
 // The tables' lines that translate several texts of a screen together: those read in
 // a row become one text.
 void JoinSentences(std::vector<CapturedText>& texts, const EnglishTables& tables, int step) {
@@ -46,8 +48,6 @@ void JoinSentences(std::vector<CapturedText>& texts, const EnglishTables& tables
     }
   }
 }
-
-}  // namespace
 
 bool CapturedStep::showsSomething() const {
   return std::any_of(texts.begin(), texts.end(), [](const CapturedText& t) { return !t.prompt; });

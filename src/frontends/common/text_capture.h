@@ -35,6 +35,10 @@ struct CapturedStep {
   bool showsSomething() const;  // anything but the prompt
 };
 
+// The texts of a screen that the tables translate together, read in a row, become one
+// text with the English of them all.
+void JoinSentences(std::vector<CapturedText>& texts, const EnglishTables& tables, int step);
+
 class TextCapture final : public Observer {
  public:
   explicit TextCapture(const EnglishTables& tables = EnglishTables::BuiltIn()) : tables_(tables) {}

@@ -26,21 +26,32 @@ class PageReader {
   // The step as it begins. The caption leaves out what the step shown before already
   // showed, as the subtitles do.
   ScreenReading read(const StepInfo& info, const Machine& machine) {
-    CapturedStep step{info, 1, {}};
+    // On a timeline of its own: the step before at 0, this one drawn whole at 1.
+    CapturedStep step{info, 1, {}, 1};
     for (ScreenText& t : TextsOnScreen(machine)) {
       std::string en = tables_.english(info.passStep, t.text).value_or("");
-      step.texts.push_back({std::move(t.text), std::move(en), t.enlarged, t.prompt, t.top});
+      CapturedText text{std::move(t.text), std::move(en), t.enlarged, t.prompt, t.top};
+      text.drawnAt = 1;
+      step.texts.push_back(std::move(text));
     }
+    JoinSentences(step.texts, tables_, info.passStep);
     std::vector<CapturedStep> steps;
     if (before_) steps.push_back(std::move(*before_));
     steps.push_back(step);
     ScreenReading reading;
-    for (const Cue& cue : SubtitleCues(steps, 2, tables_))
-      if (cue.start == 1) reading.caption = cue.text;
+    // The first cue the step brings, as the video's subtitles show it when it begins.
+    for (const Cue& cue : SubtitleCues(steps, 2, tables_)) {
+      if (cue.start >= 1) {
+        reading.caption = cue.text;
+        break;
+      }
+    }
     for (CapturedText& t : step.texts)
       if (!t.prompt) reading.texts.push_back(std::move(t));
     step.texts = reading.texts;
     step.at = 0;
+    step.changedAt = 0;
+    for (CapturedText& t : step.texts) t.drawnAt = 0;
     before_ = std::move(step);
     return reading;
   }

@@ -90,7 +90,11 @@ int main() {
       for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
       std::fclose(file);
       try {
-        gNotes = ParseNotes(text, passLength);
+        // As the window's: a heading that looks mistaken is said, and the rest shown.
+        NotesFile file = ParseNotesFile(text, passLength);
+        for (const std::string& warning : file.warnings)
+          Warn("?notes: " + page.host.notes->string() + ": " + warning);
+        gNotes = std::move(file.notes);
       } catch (const NotesError& e) {
         Warn("?notes: " + page.host.notes->string() + ": " + e.what());
       }
