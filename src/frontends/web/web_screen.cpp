@@ -18,7 +18,7 @@ EM_JS(void, qz_web_take_escape, (int take), {
   var keyboard = navigator.keyboard;
   if (!keyboard || !keyboard.lock) return;
   if (take) {
-    keyboard.lock(['Escape']).catch(function () {});
+    keyboard.lock(['Escape']).catch(function(){});
   } else {
     keyboard.unlock();
   }

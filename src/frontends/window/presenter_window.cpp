@@ -199,7 +199,9 @@ void PresenterWindow::setFullscreen(bool on) {
   viewNeeded_ = wholeNeeded_ = true;
 }
 
-bool PresenterWindow::shown() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0; }
+bool PresenterWindow::shown() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
+}
 
 void PresenterWindow::setShown(bool on) {
   if (on) {

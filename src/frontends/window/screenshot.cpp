@@ -10,7 +10,9 @@
 
 namespace qz::platform {
 
-std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine, const std::filesystem::path& folder, int& next) {
+std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
+                                                    const std::filesystem::path& folder,
+                                                    int& next) {
   namespace fs = std::filesystem;
   try {
     fs::create_directories(folder);

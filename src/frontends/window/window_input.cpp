@@ -93,8 +93,7 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
                        screen_.isView(e.button.windowID));
   if (toView) {
     handleViewEvent(e, to);
-    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
-           e.type == SDL_MOUSEWHEEL;
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
   }
   switch (e.type) {
     case SDL_QUIT:

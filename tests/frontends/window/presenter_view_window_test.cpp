@@ -501,13 +501,17 @@ TEST_F(PresenterViewWindow, CShowsCaptionsInTheStepsEnglish) {
   std::ifstream in(vtt);
   std::string line, last;
   for (bool inCue = false; std::getline(in, line);) {
-    if (line.find("-->") != std::string::npos) inCue = true;
-    else if (line.empty()) inCue = false;
-    else if (inCue) last = line;
+    if (line.find("-->") != std::string::npos)
+      inCue = true;
+    else if (line.empty())
+      inCue = false;
+    else if (inCue)
+      last = line;
   }
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"},
-                                 {"&amp;", "&"}})
-    for (std::size_t at; (at = last.find(from)) != std::string::npos;) last.replace(at, from.size(), to);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+    for (std::size_t at; (at = last.find(from)) != std::string::npos;)
+      last.replace(at, from.size(), to);
   last = platform::PlainAscii(last);
   ASSERT_FALSE(last.empty()) << "no English in the subtitles";
   ASSERT_LE(last.size(), 78u) << "a line the captions wrap: " << last;
@@ -529,8 +533,7 @@ TEST_F(PresenterViewWindow, CShowsCaptionsInTheStepsEnglish) {
       misses += white != (expected.at(g.x, g.y - 362).r == 255);
     }
   if (misses > 0) SavePpm(dir_ / "captions.ppm", *shot);
-  EXPECT_EQ(misses, 0) << "the captions' last line is not \"" << last << "\"; capture in "
-                       << dir_;
+  EXPECT_EQ(misses, 0) << "the captions' last line is not \"" << last << "\"; capture in " << dir_;
 }
 
 // A display the desktop does not have is refused before any window opens.
