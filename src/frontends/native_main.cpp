@@ -182,8 +182,6 @@ int Run(const HostOptions& options) {
                      &runtime);
     if (options.captions) presenter.type("c", false, 0);
     if (options.presenter) {
-      // The view's keys work from the start; the window says when the view is open.
-      presenter.setView(true, false);
       if (viewSettings) presenter.setNotesSize(LoadViewSettings(*viewSettings, std::cerr).notesSize);
       presenterView.emplace(album, notes, plan, runtime, settings.startClock);
       presenterView->follow(&presenter);
@@ -204,9 +202,13 @@ int Run(const HostOptions& options) {
   if (options.wav)
     runtime.addObserver(wav.emplace(*options.wav, options.mute ? 0 : options.volume));
   std::optional<PresenterDumps> presenterDumps;
-  if (options.presenter && options.dump)
+  if (options.presenter && options.dump) {
     runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),
                                                std::move(plan), [&] { return runtime.now(); }));
+#if QZ_HAVE_WINDOW
+    if (window != nullptr) presenterDumps->follow(&window->presenter());
+#endif
+  }
   if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
   const int status = runtime.run(qz::driver::Start);
 #if QZ_HAVE_WINDOW

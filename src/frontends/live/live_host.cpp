@@ -17,7 +17,10 @@ LiveHost::LiveHost(Machine& machine, const HostOptions& options, LiveDevices dev
     : machine_(machine),
       devices_(std::move(devices)),
       controls_(machine, options.locked, devices_.page),
-      targets_{controls_, machine.mouse, buttons_, devices_.clock} {}
+      targets_{controls_, machine.mouse, buttons_, devices_.clock} {
+  // The view's keys work from the start, and what is the presenter's goes to the view.
+  if (devices_.screen.hasView()) controls_.setView(true, devices_.screen.viewShown());
+}
 
 bool LiveHost::pump() {
   const bool input = devices_.input.pump(targets_);
@@ -36,11 +39,20 @@ void LiveHost::advance(double until, bool wakeOnInput) {
     }
     if (screen.lost()) throw ProgramExit{kStatusFailure};
     const double t = now();
+    if (controls_.viewWanted() && screen.hasView()) {
+      screen.showView();
+      controls_.setView(true, true);
+    }
+    if (controls_.update(t)) composeNeeded_ = presentNeeded_ = true;
+    if (controls_.version() != controlsSeen_) {
+      controlsSeen_ = controls_.version();
+      screen.controlsChanged(controls_);
+    }
     buttons_.releaseDue(machine_.mouse, t);
     if (machine_.mouse.takeProgramMove())
-      input.followProgramPointer(machine_.mouse.x(), machine_.mouse.y());
-    input.yieldPointer(machine_.mouse.pointerShown() &&
-                       controls_.state().mode != PresenterMode::Overview);
+      input.followProgramPointer(machine_.mouse.x(), machine_.mouse.y(), t);
+    input.yieldPointer(
+        machine_.mouse.pointerShown() && controls_.state().mode != PresenterMode::Overview, t);
     if (watch_.changed(machine_, t) || controls_.version() != controlsShown_)
       composeNeeded_ = presentNeeded_ = true;
     if (screen.stale()) presentNeeded_ = true;
@@ -54,7 +66,8 @@ void LiveHost::advance(double until, bool wakeOnInput) {
       input.returning(now());
       return;
     }
-    double wake = std::min({until, tendAt, watch_.nextBlinkChange(t), buttons_.nextRelease()});
+    double wake = std::min({until, tendAt, watch_.nextBlinkChange(t), buttons_.nextRelease(),
+                            controls_.nextUpdate(t), input.nextChange(t)});
     if (presentNeeded_ && shown) wake = std::min(wake, presentAt);
     if (input.waitUntil(wake, !wakeOnInput, targets_)) {
       devices_.sound.wake();
@@ -63,23 +76,55 @@ void LiveHost::advance(double until, bool wakeOnInput) {
   }
 }
 
+namespace {
+void CopyRows(const Image& from, Image& to, PixelRows rows) {
+  if (rows.empty()) return;
+  const auto begin = from.pixels.begin() + static_cast<std::ptrdiff_t>(rows.top) * from.width;
+  const auto end = from.pixels.begin() + static_cast<std::ptrdiff_t>(rows.bottom) * from.width;
+  std::copy(begin, end, to.pixels.begin() + static_cast<std::ptrdiff_t>(rows.top) * to.width);
+}
+}  // namespace
+
 PixelRows LiveHost::compose() {
   PixelRows rows = watch_.takeDamage();
-  const PresenterState& state = controls_.state();
-  // An overlay may lie over any row: with one, or just after one, all are composed.
-  const bool decorated =
-      state.mode != PresenterMode::Show || controls_.paused() || !state.digits.empty();
-  if (decorated || pictureDecorated_ || picture_.pixels.empty()) {
-    picture_ = watch_.frame(machine_);
-    controls_.decorate(picture_);
+  if (base_.pixels.empty()) {
+    base_ = watch_.frame(machine_);
     rows = PixelRows::Whole();
   } else {
-    watch_.redraw(machine_, picture_, rows);
+    watch_.redraw(machine_, base_, rows);
+  }
+  const double t = now();
+  // An overlay may lie over any row: with one, or just after one, all are composed.
+  // The show is always given the machine's own picture: a frozen one is kept inside.
+  PixelRows shown = rows;
+  const bool decorated = controls_.showDecorated();
+  if (decorated || pictureDecorated_ || picture_.pixels.empty()) {
+    picture_ = base_;
+    controls_.decorateShow(picture_, t);
+    shown = PixelRows::Whole();
+  } else {
+    CopyRows(base_, picture_, rows);
   }
   pictureDecorated_ = decorated;
+
+  if (devices_.screen.hasView() && controls_.state().viewOpen) {
+    const bool live = controls_.liveDecorated();
+    if (live || liveDecorated_ || !liveShown_) {
+      live_ = base_;
+      controls_.decorateLive(live_, t);
+      liveRows_ = PixelRows::Whole();
+    } else {
+      CopyRows(base_, live_, rows);
+      liveRows_.add(rows.top, rows.bottom);
+    }
+    liveDecorated_ = live;
+    liveShown_ = true;
+  } else {
+    liveShown_ = false;
+  }
   controlsShown_ = controls_.version();
   ++composes_;
-  return rows;
+  return shown;
 }
 
 void LiveHost::present() {
@@ -87,6 +132,8 @@ void LiveHost::present() {
   if (composeNeeded_) rows = compose();
   composeNeeded_ = false;
   devices_.screen.present(picture_, rows);
+  if (liveShown_ && !liveRows_.empty()) devices_.screen.presentLive(live_, liveRows_);
+  liveRows_ = {};
   presentNeeded_ = false;
   lastPresent_ = now();
 }

@@ -65,10 +65,18 @@ class LiveHost : public Host {
   InputTargets targets_;
   ScreenWatch watch_;
 
-  // The composed frame, kept whole: at a prompt only the clock's rows change.
+  // The machine's picture as it is, kept whole: at a prompt only the clock's rows
+  // change. The audience's picture and the view's live one are made from it, each
+  // with its own decorations.
+  Image base_;
   Image picture_;
+  Image live_;
   bool pictureDecorated_ = false;
+  bool liveDecorated_ = false;
+  bool liveShown_ = false;  // live_ is what the view's live picture has
+  PixelRows liveRows_;
   std::uint64_t controlsShown_ = 0;
+  std::uint64_t controlsSeen_ = ~std::uint64_t{0};
   bool composeNeeded_ = true;
   bool presentNeeded_ = true;
   double lastPresent_ = -1;

@@ -33,9 +33,11 @@ class LiveInput {
   virtual bool waitUntil(double wake, bool exact, InputTargets& to) = 0;
   // The program moved its pointer to graphics pixel (x, y): the host's own pointer
   // follows where the device lets it.
-  virtual void followProgramPointer(int /*x*/, int /*y*/) {}
+  virtual void followProgramPointer(int /*x*/, int /*y*/, double /*now*/) {}
   // Whether the host's pointer may give way to the one the program draws.
-  virtual void yieldPointer(bool /*programShowsOne*/) {}
+  virtual void yieldPointer(bool /*programShowsOne*/, double /*now*/) {}
+  // When the device next changes something by itself (the host's pointer hides).
+  virtual double nextChange(double /*now*/) const { return 1e300; }
   // As the host returns to the program: a device whose own loop must run now and then
   // (the browser's) gets its turn.
   virtual void returning(double /*now*/) {}

@@ -10,6 +10,8 @@
 
 namespace qz::platform {
 
+class Presenter;
+
 class LiveScreen {
  public:
   virtual ~LiveScreen() = default;
@@ -31,6 +33,17 @@ class LiveScreen {
   virtual double tend(double /*now*/) { return std::numeric_limits<double>::infinity(); }
   // True once the display is gone: the run is to end, and nothing more be drawn.
   virtual bool lost() const { return false; }
+
+  // The presenter's view, where the screen has one: whether it is shown now, showing
+  // it again after its close hid it, and its live picture (the show as it goes on, with
+  // the presenter's overlays), of which `rows` are new.
+  virtual bool hasView() const { return false; }
+  virtual bool viewShown() const { return false; }
+  virtual void showView() {}
+  virtual void presentLive(const Image& /*frame*/, PixelRows /*rows*/) {}
+  // The presenter's state may have changed: a screen whose own keys depend on it (the
+  // browser's Esc in fullscreen) follows it.
+  virtual void controlsChanged(const Presenter& /*controls*/) {}
 };
 
 }  // namespace qz::platform

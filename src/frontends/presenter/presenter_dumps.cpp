@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "frontends/common/presenter.h"
 #include "frontends/observers/file_output.h"
 #include "frontends/observers/png_writer.h"
 #include "platform/machine/composite.h"
@@ -56,7 +57,15 @@ void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
   const Image current = Compose(machine, true);
   const double now = now_();
   timer_.stepShown(step.passStep, now);
-  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer_, now);
+  const PresenterTimer& timer = presenter_ != nullptr ? presenter_->timer() : timer_;
+  PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer, now);
+  nlohmann::json blank;
+  bool frozen = false;
+  if (presenter_ != nullptr) {
+    const PresenterState& p = presenter_->state();
+    if (p.mode == PresenterMode::Blank) blank = p.whiteBlank ? "white" : "black";
+    frozen = p.frozen;
+  }
   state.current = &current;
   const PresenterLayout layout = LayOutPresenter(kPresenterWidth, kPresenterHeight);
   char name[32];
@@ -70,9 +79,8 @@ void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
       {"current", RectJson(layout.current)},
       {"next", state.next != nullptr ? RectJson(layout.next) : nlohmann::json()},
       {"notes", state.notes},
-      // A run without the presenter's keys neither freezes nor blanks the projector.
-      {"frozen", false},
-      {"blank", nullptr},
+      {"frozen", frozen},
+      {"blank", blank},
       {"timer",
        {{"started", state.timerStarted},
         {"running", state.timerRunning},

@@ -16,6 +16,8 @@
 
 namespace qz::platform {
 
+class Presenter;
+
 // What the presenter's view shows at a step, from the step, the screen, the album, the
 // plan of the talk and its timer at `now`.
 PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
@@ -32,6 +34,9 @@ class PresenterDumps final : public Observer {
         notes_(std::move(notes)),
         plan_(std::move(plan)),
         now_(std::move(now)) {}
+  // A live show's presenter, whose timer, blank and freeze the dumps then record; without
+  // one, a timer of their own that starts at the first move, and neither.
+  void follow(const Presenter* presenter) { presenter_ = presenter; }
   // Throws OutputError when a file cannot be written.
   void stepBegun(const StepInfo& step, const Machine& machine) override;
 
@@ -42,6 +47,7 @@ class PresenterDumps final : public Observer {
   TalkPlan plan_;
   std::function<double()> now_;
   PresenterTimer timer_;
+  const Presenter* presenter_ = nullptr;
 };
 
 }  // namespace qz::platform

@@ -1,5 +1,8 @@
 #include "frontends/web/web_screen.h"
 
+#include <emscripten.h>
+
+#include "frontends/common/presenter.h"
 #include "frontends/web/web_bridge.h"
 #include "platform/machine/mouse_driver.h"
 
@@ -8,6 +11,18 @@ namespace qz::platform {
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
 static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
+
+// The keyboard lock keeps a short Esc in fullscreen for the page (a long one still
+// leaves); browsers without it leave fullscreen on Esc as before.
+EM_JS(void, qz_web_take_escape, (int take), {
+  var keyboard = navigator.keyboard;
+  if (!keyboard || !keyboard.lock) return;
+  if (take) {
+    keyboard.lock(['Escape']).catch(function(){});
+  } else {
+    keyboard.unlock();
+  }
+});
 }  // namespace
 
 WebScreen::WebScreen(const HostOptions& options, const MouseDriver& mouse) : mouse_(mouse) {
@@ -20,6 +35,13 @@ void WebScreen::present(const Image& frame, PixelRows /*rows*/) {
   qz_web_present(reinterpret_cast<const std::uint8_t*>(frame.pixels.data()), kScreenWidth,
                  kScreenHeight, mouse_.pointerShown(), stepToMark_);
   stepToMark_ = 0;
+}
+
+void WebScreen::controlsChanged(const Presenter& controls) {
+  const bool take = controls.takesEscape();
+  if (take == escapeTaken_) return;
+  escapeTaken_ = take;
+  qz_web_take_escape(take ? 1 : 0);
 }
 
 PictureLayout WebScreen::layout() const {

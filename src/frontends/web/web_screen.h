@@ -19,6 +19,9 @@ class WebScreen final : public LiveScreen {
   void present(const Image& frame, PixelRows rows) override;
   // The page maps its pointer onto the picture itself: the frame as it is.
   PictureLayout layout() const override;
+  // While the presenter takes Esc (a blank, the overview, a step number typed), the
+  // browser's own fullscreen exit is held back so that the key reaches the page.
+  void controlsChanged(const Presenter& controls) override;
 
   // A step has begun: the next frame is marked with its number for whoever watches.
   void markStep(int step) { stepToMark_ = step; }
@@ -26,6 +29,7 @@ class WebScreen final : public LiveScreen {
  private:
   const MouseDriver& mouse_;
   int stepToMark_ = 0;
+  bool escapeTaken_ = false;
 };
 
 }  // namespace qz::platform

@@ -199,6 +199,20 @@ void PresenterWindow::setFullscreen(bool on) {
   viewNeeded_ = wholeNeeded_ = true;
 }
 
+bool PresenterWindow::shown() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
+}
+
+void PresenterWindow::setShown(bool on) {
+  if (on) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_HideWindow(window_);
+  }
+  viewNeeded_ = wholeNeeded_ = true;
+}
+
 std::optional<GraphicsPoint> PresenterWindow::graphicsAt(int windowX, int windowY) const {
   if (content_ == nullptr) return std::nullopt;
   int ww = 0, wh = 0;

@@ -40,6 +40,9 @@ class PresenterWindow {
 
   bool fullscreen() const;
   void setFullscreen(bool on);
+  // Hidden on its close, shown again on the presenter's asking.
+  bool shown() const;
+  void setShown(bool on);
   // The graphics pixel under a point of the window, when it is on the live picture.
   std::optional<GraphicsPoint> graphicsAt(int windowX, int windowY) const;
 

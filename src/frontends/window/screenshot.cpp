@@ -10,7 +10,9 @@
 
 namespace qz::platform {
 
-void TakeScreenshot(const Machine& machine, const std::filesystem::path& folder, int& next) {
+std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
+                                                    const std::filesystem::path& folder,
+                                                    int& next) {
   namespace fs = std::filesystem;
   try {
     fs::create_directories(folder);
@@ -24,9 +26,11 @@ void TakeScreenshot(const Machine& machine, const std::filesystem::path& folder,
     ++next;
     WritePng(path, Compose(machine, true));
     std::cerr << "qzpresent: screenshot " << path.string() << '\n';
+    return path;
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: no screenshot: " << e.what() << '\n';
   }
+  return std::nullopt;
 }
 
 }  // namespace qz::platform

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace qz::platform {
 
 struct Machine;
 
 // `next`: where the search for a free number starts; moved past the one taken. Says
-// on standard error what it wrote, or why it could not.
-void TakeScreenshot(const Machine& machine, const std::filesystem::path& folder, int& next);
+// on standard error what it wrote, or why it could not; returns the file written.
+std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
+                                                    const std::filesystem::path& folder, int& next);
 
 }  // namespace qz::platform

@@ -88,11 +88,12 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
   // the presentation's (below).
   const bool toView = (e.type == SDL_WINDOWEVENT && screen_.isView(e.window.windowID)) ||
                       (e.type == SDL_MOUSEMOTION && screen_.isView(e.motion.windowID)) ||
+                      (e.type == SDL_MOUSEWHEEL && screen_.isView(e.wheel.windowID)) ||
                       ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        screen_.isView(e.button.windowID));
   if (toView) {
     handleViewEvent(e, to);
-    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
   }
   switch (e.type) {
     case SDL_QUIT:
@@ -106,6 +107,7 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
           break;
         case SDL_WINDOWEVENT_LEAVE:
           pointerInWindow_ = false;
+          hostPointer_.left();
           break;
         default:
           screen_.windowEvent(e.window);
@@ -122,11 +124,14 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
       const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
       carryOut(to.controls.press(KeyOf(key.keysym.sym), alt, key.repeat != 0,
                                  screen_.fullscreenOf(key.windowID), to.now()),
-               key.windowID);
+               key.windowID, to);
       return true;
     }
     case SDL_TEXTINPUT:
-      carryOut(to.controls.type(e.text.text, textFromRepeat_, to.now()), e.text.windowID);
+      carryOut(to.controls.type(e.text.text, textFromRepeat_, to.now()), e.text.windowID, to);
+      return true;
+    case SDL_MOUSEWHEEL:
+      wheel(e.wheel, to);
       return true;
     case SDL_MOUSEMOTION:
       pointerInWindow_ = true;
@@ -143,7 +148,7 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
 }
 
 // What a key asks of the window with the key's focus.
-void WindowInput::carryOut(HostRequest request, std::uint32_t windowID) {
+void WindowInput::carryOut(HostRequest request, std::uint32_t windowID, InputTargets& to) {
   switch (request) {
     case HostRequest::ToggleFullscreen:
       screen_.setFullscreenOf(windowID, !screen_.fullscreenOf(windowID));
@@ -152,10 +157,13 @@ void WindowInput::carryOut(HostRequest request, std::uint32_t windowID) {
       screen_.setFullscreenOf(windowID, false);
       break;
     case HostRequest::Screenshot:
-      TakeScreenshot(machine_, shots_, nextShot_);
+      if (const auto path = TakeScreenshot(machine_, shots_, nextShot_))
+        to.controls.shotSaved(path->filename().string(), to.now());
+      else
+        to.controls.shotFailed(to.now());
       break;
     case HostRequest::SwapDisplays:
-      screen_.swapDisplays();
+      if (!screen_.swapDisplays()) to.controls.nothingToSwap(to.now());
       break;
     case HostRequest::None:
       break;
@@ -165,27 +173,43 @@ void WindowInput::carryOut(HostRequest request, std::uint32_t windowID) {
 void WindowInput::handleButton(const SDL_MouseButtonEvent& button, InputTargets& to) {
   if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
   const GraphicsPoint g = screen_.graphicsAt(button.x, button.y);
-  if (to.controls.button(g.x, g.y, button.state == SDL_PRESSED)) return;
+  const bool down = button.state == SDL_PRESSED;
+  if (to.controls.button(g.x, g.y, down)) return;
+  // On the picture outside the program's own hit areas a click is the host's move.
+  const PointerButton which =
+      button.button == SDL_BUTTON_LEFT ? PointerButton::Left : PointerButton::Right;
+  if (to.controls.pictureButton(g.x, g.y, which, down)) return;
   moveTo(button.x, button.y, to);
   to.buttons.change(to.mouse, button.button == SDL_BUTTON_LEFT, button.state == SDL_PRESSED,
                     to.now());
 }
 
 // A click on the view's live picture is one on the screen it shows; elsewhere in the
-// view the pointer and the buttons are the presenter's own.
+// view the pointer and the buttons are the presenter's own. Pointing in the live
+// picture points for the audience: the program's pointer moves only on a press.
 void WindowInput::handleViewEvent(const SDL_Event& e, InputTargets& to) {
   PresenterWindow& view = *screen_.view();
   switch (e.type) {
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        // The show runs on without the view; V brings it back.
+        screen_.hideView();
+        to.controls.viewPointer(std::nullopt, to.now());
+        to.controls.viewClosed(to.now());
+        break;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) to.controls.viewPointer(std::nullopt, to.now());
       view.windowEvent(e.window);
       break;
-    case SDL_MOUSEMOTION:
-      if (const auto g = view.graphicsAt(e.motion.x, e.motion.y)) {
+    case SDL_MOUSEMOTION: {
+      const auto g = view.graphicsAt(e.motion.x, e.motion.y);
+      to.controls.viewPointer(g, to.now());
+      if (g) {
         viewPoint_ = *g;
-        if (!to.controls.pointer(g->x, g->y)) to.mouse.hostMove(g->x, g->y);
+        to.controls.pointer(g->x, g->y);
       }
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const SDL_MouseButtonEvent& b = e.button;
@@ -196,48 +220,75 @@ void WindowInput::handleViewEvent(const SDL_Event& e, InputTargets& to) {
       if (!g && down) break;
       if (g) viewPoint_ = *g;
       if (to.controls.button(viewPoint_.x, viewPoint_.y, down)) break;
-      if (g) to.mouse.hostMove(g->x, g->y);
+      const PointerButton which =
+          b.button == SDL_BUTTON_LEFT ? PointerButton::Left : PointerButton::Right;
+      if (to.controls.pictureButton(viewPoint_.x, viewPoint_.y, which, down)) break;
+      if (g && down) to.mouse.hostMove(g->x, g->y);
       to.buttons.change(to.mouse, b.button == SDL_BUTTON_LEFT, down, to.now());
       break;
     }
+    case SDL_MOUSEWHEEL:
+      if (view.graphicsAt(e.wheel.mouseX, e.wheel.mouseY)) wheel(e.wheel, to);
+      break;
     default:
       break;
   }
 }
 
+// A notch away from the presenter goes back, towards forward, as a page scrolls.
+void WindowInput::wheel(const SDL_MouseWheelEvent& w, InputTargets& to) {
+  const int notches = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+  to.controls.wheel(notches);
+}
+
 void WindowInput::moveTo(int windowX, int windowY, InputTargets& to) {
   hostX_ = windowX;
   hostY_ = windowY;
+  if (warpedTo_ == std::pair{windowX, windowY})
+    warpedTo_.reset();
+  else
+    hostPointer_.moved(to.now(), overPicture());
   const GraphicsPoint g = screen_.graphicsAt(windowX, windowY);
   if (to.controls.pointer(g.x, g.y)) return;
   to.mouse.hostMove(g.x, g.y);
 }
 
-void WindowInput::followProgramPointer(int x, int y) {
-  // A presenter's pointer elsewhere (another screen, another window) stays there; only
-  // the pointer drawn in the picture moves.
+bool WindowInput::overPicture() const {
+  double sx = 1, sy = 1;
+  screen_.outputScale(sx, sy);
+  return screen_.layout().picture.contains((hostX_ + 0.5) * sx, (hostY_ + 0.5) * sy);
+}
+
+void WindowInput::followProgramPointer(int x, int y, double now) {
+  // A presenter's pointer elsewhere (another screen, another window) stays there, and
+  // so does one the presenter is pointing with; only the pointer drawn in the picture
+  // moves.
   SDL_Window* window = screen_.window();
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
   if (!pointerInWindow_ || SDL_GetMouseFocus() != window) return;
+  if (!hostPointer_.mayFollowProgram(now)) return;
   double px = 0, py = 0, sx = 1, sy = 1;
   FromGraphics(screen_.layout().picture, {x, y}, px, py);
   screen_.outputScale(sx, sy);
   const int wx = static_cast<int>(px / sx), wy = static_cast<int>(py / sy);
   SDL_WarpMouseInWindow(window, wx, wy);
+  warpedTo_ = {wx, wy};
   hostX_ = wx;
   hostY_ = wy;
 }
 
-// The host's pointer gives way to the program's over the picture; over the borders,
-// and while the program hides its pointer, the host's stays.
-void WindowInput::yieldPointer(bool programShowsOne) {
-  double sx = 1, sy = 1;
-  screen_.outputScale(sx, sy);
-  const bool hide = programShowsOne && pointerInWindow_ &&
-                    screen_.layout().picture.contains((hostX_ + 0.5) * sx, (hostY_ + 0.5) * sy);
+// Over the picture the host's pointer shows while the presenter moves it, and hides
+// when left alone, the program's own drawn pointer then in its place; over the
+// borders it stays.
+void WindowInput::yieldPointer(bool /*programShowsOne*/, double now) {
+  const bool hide = pointerInWindow_ && overPicture() && !hostPointer_.shown(now);
   if (hide == hostPointerHidden_) return;
   hostPointerHidden_ = hide;
   SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+double WindowInput::nextChange(double now) const {
+  return pointerInWindow_ ? hostPointer_.nextChange(now) : 1e300;
 }
 
 }  // namespace qz::platform

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "frontends/common/host_options.h"
+#include "frontends/common/host_pointer.h"
 #include "frontends/live/live_input.h"
 
 namespace qz::platform {
@@ -24,8 +27,9 @@ class WindowInput final : public LiveInput {
 
   bool pump(InputTargets& to) override;
   bool waitUntil(double wake, bool exact, InputTargets& to) override;
-  void followProgramPointer(int x, int y) override;
-  void yieldPointer(bool programShowsOne) override;
+  void followProgramPointer(int x, int y, double now) override;
+  void yieldPointer(bool programShowsOne, double now) override;
+  double nextChange(double now) const override;
 
   // The user closed a window: what the run leaves queued need not sound out.
   bool closed() const { return closed_; }
@@ -34,8 +38,10 @@ class WindowInput final : public LiveInput {
   bool handle(const SDL_Event& e, InputTargets& to);  // true for a key or a button
   void handleButton(const SDL_MouseButtonEvent& button, InputTargets& to);
   void handleViewEvent(const SDL_Event& e, InputTargets& to);
-  void carryOut(HostRequest request, std::uint32_t windowID);
+  void carryOut(HostRequest request, std::uint32_t windowID, InputTargets& to);
   void moveTo(int windowX, int windowY, InputTargets& to);
+  void wheel(const SDL_MouseWheelEvent& wheel, InputTargets& to);
+  bool overPicture() const;
   [[noreturn]] void close();
 
   Machine& machine_;
@@ -44,6 +50,10 @@ class WindowInput final : public LiveInput {
   bool pointerInWindow_ = false;
   int hostX_ = 0, hostY_ = 0;  // window coordinates of the host pointer
   bool hostPointerHidden_ = false;
+  HostPointer hostPointer_;
+  // Where the host last put its pointer itself: the motion that comes of it is not
+  // the presenter's.
+  std::optional<std::pair<int, int>> warpedTo_;
   GraphicsPoint viewPoint_;  // the last point of the view's live picture under its pointer
   // SDL sends a held key's repeats as text too, right after the key's own event.
   bool textFromRepeat_ = false;

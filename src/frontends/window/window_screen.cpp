@@ -210,7 +210,6 @@ void WindowScreen::present(const Image& frame, PixelRows rows) {
   if (textureLost_) rows = PixelRows::Whole();
   textureLost_ = false;
   if (!rows.empty()) {
-    if (view_) view_->live(frame, rows.top, rows.bottom);
     const SDL_Rect band{0, rows.top, kScreenWidth, rows.bottom - rows.top};
     SDL_UpdateTexture(frame_, &band, frame.pixels.data() + rows.top * kScreenWidth,
                       kScreenWidth * static_cast<int>(sizeof(Rgb)));
@@ -220,6 +219,18 @@ void WindowScreen::present(const Image& frame, PixelRows rows) {
   if (!visible()) return;
   draw();
   ++presents_;
+}
+
+void WindowScreen::presentLive(const Image& frame, PixelRows rows) {
+  if (view_) view_->live(frame, rows.top, rows.bottom);
+}
+
+void WindowScreen::showView() {
+  if (view_) view_->setShown(true);
+}
+
+void WindowScreen::hideView() {
+  if (view_) view_->setShown(false);
 }
 
 void WindowScreen::draw() {
@@ -316,15 +327,16 @@ void WindowScreen::setFullscreenOf(std::uint32_t windowID, bool on) {
 }
 
 // On one display there is nothing to swap.
-void WindowScreen::swapDisplays() {
-  if (!view_) return;
+bool WindowScreen::swapDisplays() {
+  if (!view_) return false;
   SDL_Window* view = SDL_GetWindowFromID(view_->id());
   const int show = SDL_GetWindowDisplayIndex(window_);
   const int shown = SDL_GetWindowDisplayIndex(view);
-  if (view == nullptr || show < 0 || shown < 0 || show == shown) return;
+  if (view == nullptr || show < 0 || shown < 0 || show == shown) return false;
   const std::pair<SDL_Window*, int> moves[] = {{window_, shown}, {view, show}};
   MoveToDisplays(moves);
   wholeWindow_ = true;
+  return true;
 }
 
 void WindowScreen::outputScale(double& sx, double& sy) const {

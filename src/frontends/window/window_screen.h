@@ -38,6 +38,12 @@ class WindowScreen final : public LiveScreen {
   PictureLayout layout() const override;
   double tend(double now) override;
   bool lost() const override;
+  bool hasView() const override { return view_ != nullptr; }
+  bool viewShown() const override { return view_ && view_->shown(); }
+  void showView() override;
+  void presentLive(const Image& frame, PixelRows rows) override;
+  // The view's close: it is hidden, and the show runs on.
+  void hideView();
 
   SDL_Window* window() const { return window_; }
   // With --presenter: the presenter's view, else null.
@@ -49,8 +55,9 @@ class WindowScreen final : public LiveScreen {
   // Each window has its own fullscreen: that of the window an event came to.
   bool fullscreenOf(std::uint32_t windowID) const;
   void setFullscreenOf(std::uint32_t windowID, bool on);
-  // With the view on another display, each window goes to the other's.
-  void swapDisplays();
+  // With the view on another display, each window goes to the other's; false when
+  // there is nothing to swap (one display, no view).
+  bool swapDisplays();
   // The presentation window's own events: its pixels lost, its device reset.
   void windowEvent(const SDL_WindowEvent& event);
   void deviceReset();

@@ -20,6 +20,8 @@ namespace {
 
 class RecordingScreen final : public LiveScreen {
  public:
+  // `view`: with a presenter's view, shown at first.
+  explicit RecordingScreen(bool view = false) : view(view) {}
   double frameInterval() const override { return 1.0 / 60; }
   bool takesFrames() const override { return takes; }
   bool stale() const override { return pixelsLost; }
@@ -32,10 +34,15 @@ class RecordingScreen final : public LiveScreen {
     return LayoutPicture({kScreenWidth, kScreenHeight}, Aspect::Wide, false);
   }
   bool lost() const override { return displayLost; }
+  bool hasView() const override { return view; }
+  bool viewShown() const override { return viewOpen; }
+  void showView() override { viewOpen = true; }
+  void presentLive(const Image& frame, PixelRows) override { live = frame; }
 
   bool takes = true, pixelsLost = false, displayLost = false;
+  bool view = false, viewOpen = true;
   std::vector<PixelRows> presents;
-  Image shown;
+  Image shown, live;
 };
 
 // Typed text that comes at given moments; a wait moves the clock to its end, or to the
@@ -78,7 +85,7 @@ class CountingSound final : public LiveSound {
 
 class LiveHostTest : public ::testing::Test {
  protected:
-  LiveHostTest() {
+  explicit LiveHostTest(bool view = false) : screen_(view) {
     machine_.text.locate(25, 1, std::nullopt);
     machine_.text.print("Ready");
     setClock("  0");
@@ -162,6 +169,66 @@ TEST_F(LiveHostTest, PresentsWhatTheScreenCanShowWhenItCanShowIt) {
   host_.advance(3.5, false);
   ASSERT_EQ(screen_.presents.size(), 3u);
   EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
+}
+
+// With the presenter's view the audience's picture and the view's live one are each
+// composed from the machine's: the presenter's overlays on the live one only, a frozen
+// show keeping its picture while the live one goes on, and the view shown again on V.
+class LiveHostWithViewTest : public LiveHostTest {
+ protected:
+  LiveHostWithViewTest() : LiveHostTest(true) {}
+};
+
+TEST_F(LiveHostWithViewTest, ThePresentersOverlaysAreOnTheLivePictureOnly) {
+  host_.advance(0.5, false);
+  host_.presenter().press(HostKey::F1, false, false, false, clock_);
+  host_.advance(1.0, false);
+  EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
+  EXPECT_NE(screen_.live.pixels, Compose(machine_).pixels) << "no key list on the view";
+  host_.presenter().press(HostKey::Escape, false, false, false, clock_);
+  host_.advance(1.5, false);
+  EXPECT_EQ(screen_.live.pixels, Compose(machine_).pixels);
+}
+
+TEST_F(LiveHostWithViewTest, AFrozenShowKeepsItsPictureWhileTheLiveOneGoesOn) {
+  host_.advance(0.5, false);
+  const Image before = Compose(machine_);
+  host_.presenter().type("f", false, clock_);
+  host_.advance(1.0, false);
+  setClock("  7");
+  host_.advance(1.5, false);
+  EXPECT_EQ(screen_.shown.pixels, before.pixels);
+  const Image after = Compose(machine_);
+  const int clockRow = 24 * 16 + 8;
+  for (int x = 600; x < kScreenWidth; ++x)
+    EXPECT_EQ(screen_.live.at(x, clockRow), after.at(x, clockRow)) << "x " << x;
+  host_.presenter().type("f", false, clock_);
+  host_.advance(2.0, false);
+  EXPECT_EQ(screen_.shown.pixels, after.pixels);
+}
+
+// A message runs out by itself: the host wakes for it, and the view is clean after.
+TEST_F(LiveHostWithViewTest, WakesWhenAMessageRunsOut) {
+  host_.advance(0.5, false);
+  host_.presenter().say("saved qzpresent-0001.png", clock_);
+  input_.waits.clear();
+  host_.advance(10.0, false);
+  ASSERT_FALSE(input_.waits.empty());
+  EXPECT_DOUBLE_EQ(input_.waits.front(), 3.5);
+  EXPECT_EQ(screen_.live.pixels, Compose(machine_).pixels);
+}
+
+TEST_F(LiveHostWithViewTest, TheClosedViewIsShownAgainOnV) {
+  host_.advance(0.5, false);
+  screen_.viewOpen = false;
+  host_.presenter().viewClosed(clock_);
+  host_.advance(1.0, false);
+  EXPECT_FALSE(host_.presenter().state().viewOpen);
+  EXPECT_NE(screen_.shown.pixels, Compose(machine_).pixels) << "no word of how to get it back";
+  host_.presenter().type("v", false, clock_);
+  host_.advance(1.5, false);
+  EXPECT_TRUE(screen_.viewOpen);
+  EXPECT_TRUE(host_.presenter().state().viewOpen);
 }
 
 TEST_F(LiveHostTest, ALostDisplayEndsTheRun) {

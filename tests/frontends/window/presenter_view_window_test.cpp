@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/presenter.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/window/window_test_support.h"
 
@@ -20,8 +21,9 @@ constexpr int kScreenW = 2640, kScreenH = 1000;
 // Whether the rectangle shows the dump scaled: every third pixel against the dot under
 // it, the clock (real time in the window) and the pointer left out. Pixels near a dot's
 // edge are not looked at: smooth scaling mixes the two dots there.
+// `fromRow`: the graphics rows above it are not looked at (a badge in the corner).
 bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& dump,
-                 const nlohmann::json& step) {
+                 const nlohmann::json& step, int fromRow = 0) {
   if (r.w <= 2 || r.h <= 2 || r.x < 0 || r.y < 0 || r.x + r.w > view.w || r.y + r.h > view.h)
     return false;
   const bool pointer = step["pointer"]["visible"];
@@ -35,6 +37,7 @@ bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& du
           (fx - gx < 0.25 || fx - gx > 0.75 || fy - gy < 0.25 || fy - gy > 0.75))
         continue;
       if (gy >= 384 && gx >= 600) continue;
+      if (gy < fromRow) continue;
       if (pointer && gx >= px - 1 && gx < px + 12 && gy >= py - 1 && gy < py + 18) continue;
       ++looked;
       misses += view.at(r.x + x, r.y + y) != dump.at(gx, gy);
@@ -115,6 +118,22 @@ class PresenterViewWindow : public AgainstHeadless<1> {
                    },
                    "view-" + std::to_string(step),
                    "the view does not show step " + std::to_string(step) + " live and the next");
+  }
+
+  // Waits until the view's live picture shows the dump of `step` (below `fromRow`),
+  // or, with `shown` false, until it shows something else over it.
+  ::testing::AssertionResult liveShows(std::size_t step, bool shown = true, int fromRow = 0) const {
+    const auto dump = ReadImage(Presentation::dumpPath(ref(), step));
+    if (!dump) return ::testing::AssertionFailure() << "no dump for step " << step;
+    return waitFor([this] { return captureView(); },
+                   [&](const Picture& shot) {
+                     const platform::PresenterLayout l = platform::LayOutPresenter(shot.w, shot.h);
+                     return ShowsScaled(shot, l.current, *dump, ref().steps[step - 1], fromRow) ==
+                            shown;
+                   },
+                   "live-" + std::to_string(step),
+                   std::string("the live picture ") + (shown ? "does not show" : "shows only") +
+                       " step " + std::to_string(step));
   }
 
   // Waits until the presentation window shows the dump of `step` filling it, scaled
@@ -212,9 +231,11 @@ class PresenterViewWindow : public AgainstHeadless<1> {
 };
 
 // Keys typed into the view move the show as in the presentation window; a click on
-// the view's live picture is a click on the screen it shows; the view shows each
-// step live with the next; closing the view ends the show with status 0.
-TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItEndsIt) {
+// the view's live picture is a click on the screen it shows, and moving over it points
+// for the audience without moving the program's pointer; the view shows each step live
+// with the next. Closing the view leaves the show running, V brings the view back, and
+// closing the show ends it with status 0.
+TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItKeepsTheShow) {
   if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
   Presentation& p = *presentation_;
   ASSERT_TRUE(p.shows(ref(), 1));
@@ -228,8 +249,8 @@ TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItEndsIt)
   keyInView("Left");
   ASSERT_TRUE(p.shows(ref(), 2));
 
-  // "Ready" at the bottom left of the live picture; then the pointer back where the
-  // dumps have it, through the view too.
+  // Pointing across the live picture draws the audience's pointer on the show only;
+  // the program's pointer stays where the dumps have it.
   const auto shot = captureView();
   ASSERT_TRUE(shot);
   const platform::Rect live = platform::LayOutPresenter(shot->w, shot->h).current;
@@ -239,16 +260,39 @@ TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItEndsIt)
     x_->xdotool({"mousemove", "--window", view_, std::to_string(static_cast<int>(wx)),
                  std::to_string(static_cast<int>(wy))});
   };
-  moveTo(20, 392);
+  moveTo(320, 200);
+  bool pointed = false;
+  for (int i = 0; i < 30 && !pointed; ++i) {
+    pointed = p.against(ref(), 2).count > 0;
+    if (!pointed) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(pointed) << "no pointer for the audience on the show";
+  EXPECT_TRUE(viewShows(2)) << "the live picture is the program's own";
+
+  // "Ready" at the bottom left of the live picture, where the program keeps its pointer.
+  const int rx = ref().steps[2]["pointer"]["x"], ry = ref().steps[2]["pointer"]["y"];
+  moveTo(rx, ry);
   p.pace();
   x_->xdotool({"click", "1"});
-  for (int i = 0; i < 30 && p.against(ref(), 2).count == 0; ++i)
-    std::this_thread::sleep_for(100ms);  // until the prompt has taken the click
-  moveTo(ref().steps[2]["pointer"]["x"], ref().steps[2]["pointer"]["y"]);
+  // Off the live picture: no pointer for the audience then.
+  x_->xdotool({"mousemove", "--window", view_, "2", "2"});
   ASSERT_TRUE(p.shows(ref(), 3));
   EXPECT_TRUE(viewShows(3));
 
   focusView();
+  p.key("alt+F4");
+  for (int i = 0; i < 50 && p.windows().size() != 1; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(p.windows().size(), 1u) << "the view is still there";
+  ASSERT_TRUE(p.child().running()) << p.err();
+  focusPresentation();
+  p.key("space");
+  EXPECT_TRUE(p.shows(ref(), 4)) << "the show went on without the view";
+  p.key("v");
+  for (int i = 0; i < 50 && p.windows().size() != 2; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(p.windows().size(), 2u) << "V did not bring the view back";
+  EXPECT_TRUE(viewShows(4));
+
+  focusPresentation();
   p.key("alt+F4");
   EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
 }
@@ -328,6 +372,168 @@ TEST_F(PresenterViewWindow, AtRestAtAPrompt) {
     presentation_.reset();
     view_.clear();
   }
+}
+
+// With the view open, what is the presenter's is drawn on the view alone: the overview,
+// the key list, a typed step number, "no step 99", "nothing to swap". The projector
+// keeps its step, exactly as the dumps have it, until a step is chosen.
+TEST_F(PresenterViewWindow, WhatIsThePresentersStaysOnTheViewUntilAStepIsChosen) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  ASSERT_TRUE(viewShows(1));
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // typed into the view
+    std::size_t at;                 // the projector's step meanwhile
+    std::vector<std::string> choose;
+    std::size_t then;
+  } cases[] = {
+      {"the overview", {"Tab"}, 1, {"Right", "Right", "Return"}, 3},
+      {"the key list", {"F1"}, 3, {"Escape"}, 3},
+      {"a step number", {"1", "2"}, 3, {"Return"}, 12},
+      {"a step the pass does not have", {"9", "9", "Return"}, 12, {}, 12},
+      {"S with one display", {"s"}, 12, {}, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& key : c.keys) keyInView(key);
+    EXPECT_TRUE(liveShows(c.at, false)) << "nothing drawn over the live picture";
+    EXPECT_TRUE(p.staysAt(ref(), c.at, 700ms)) << "the projector showed it";
+    for (const std::string& key : c.choose) keyInView(key);
+    ASSERT_TRUE(p.staysAt(ref(), c.then, 500ms));
+    // The message runs out by itself.
+    EXPECT_TRUE(liveShows(c.then));
+  }
+}
+
+// F freezes the projector on its picture while the show goes on in the view, marked
+// frozen there; F again shows where the show now is.
+TEST_F(PresenterViewWindow, FFreezesTheProjectorAndFAgainCatchesUp) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  keyInView("space");
+  ASSERT_TRUE(p.shows(ref(), 2));
+  keyInView("f");
+  EXPECT_TRUE(liveShows(2, false)) << "the view does not mark the freeze";
+  keyInView("space");
+  keyInView("space");
+  // The badge lies over the live picture's top rows.
+  EXPECT_TRUE(liveShows(4, true, 40)) << "the show did not go on in the view";
+  EXPECT_TRUE(p.staysAt(ref(), 2, 1s)) << "the projector did not keep its picture";
+  keyInView("f");
+  EXPECT_TRUE(p.shows(ref(), 4));
+  EXPECT_TRUE(viewShows(4));
+}
+
+// The timer starts at the first move, not at launch; T pauses it and R sets it back to
+// nothing until the next move: the view's dumps say so at each step.
+TEST_F(PresenterViewWindow, TheTimerStartsAtTheFirstMovePausesAndResets) {
+  const fs::path dump = dir_ / "dump";
+  if (!start({"--presenter", "--mute", "--dump=" + dump.string()}))
+    GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  std::this_thread::sleep_for(2s);  // before the audience sits down
+  const auto timer = [&](int step) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-presenter.json", step);
+    for (int i = 0; i < 50 && !fs::exists(dump / name); ++i) std::this_thread::sleep_for(100ms);
+    std::ifstream in(dump / name);
+    return nlohmann::json::parse(in, nullptr, false)["timer"];
+  };
+  keyInView("space");
+  ASSERT_TRUE(p.shows(ref(), 2));
+  std::this_thread::sleep_for(2s);
+  keyInView("t");
+  keyInView("space");
+  ASSERT_TRUE(p.shows(ref(), 3));
+  keyInView("r");
+  keyInView("space");
+  ASSERT_TRUE(p.shows(ref(), 4));
+  const struct {
+    int step;
+    bool started, running;
+    double least, most;  // elapsed seconds
+  } cases[] = {
+      {1, false, false, 0, 0},
+      {2, true, true, 0, 0},
+      {3, true, false, 2, 3},
+      {4, true, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("step " + std::to_string(c.step));
+    const nlohmann::json t = timer(c.step);
+    ASSERT_TRUE(t.is_object());
+    EXPECT_EQ(t["started"], c.started);
+    EXPECT_EQ(t["running"], c.running);
+    EXPECT_GE(t["elapsed"].get<double>(), c.least);
+    EXPECT_LE(t["elapsed"].get<double>(), c.most);
+  }
+}
+
+// C puts the screen's English over the show, in the room; its last line is the last
+// English text the screen drew, as the run's subtitles have it.
+TEST_F(PresenterViewWindow, CShowsCaptionsInTheStepsEnglish) {
+  const fs::path vtt = dir_ / "run.vtt";
+  if (!start({"--presenter", "--mute", "--subtitles=" + vtt.string()}))
+    GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(p.shows(ref(), 1));
+  for (std::size_t step = 1; step <= 3; ++step) {
+    keyInView("space");
+    ASSERT_TRUE(p.shows(ref(), step + 1));
+  }
+  keyInView("c");
+  std::this_thread::sleep_for(1s);
+  std::optional<Picture> shot;
+  for (int i = 0; i < 30; ++i) {
+    shot = p.capture();
+    if (shot && p.against(ref(), 4).count > 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(shot);
+  focusPresentation();
+  p.key("alt+F4");
+  ASSERT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
+
+  std::ifstream in(vtt);
+  std::string line, last;
+  for (bool inCue = false; std::getline(in, line);) {
+    if (line.find("-->") != std::string::npos)
+      inCue = true;
+    else if (line.empty())
+      inCue = false;
+    else if (inCue)
+      last = line;
+  }
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+    for (std::size_t at; (at = last.find(from)) != std::string::npos;)
+      last.replace(at, from.size(), to);
+  last = platform::PlainAscii(last);
+  ASSERT_FALSE(last.empty()) << "no English in the subtitles";
+  ASSERT_LE(last.size(), 78u) << "a line the captions wrap: " << last;
+
+  // The captions' last line, drawn as the host draws its text, against the window's
+  // picture at scale 2: the text's pixels white, the others not.
+  platform::Image expected{640, 16, std::vector<platform::Rgb>(640 * 16)};
+  const int x0 = (640 - static_cast<int>(last.size()) * 8) / 2;
+  platform::DrawHostText(expected, x0, 0, last, {255, 255, 255});
+  const platform::Rect picture =
+      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+  int misses = 0;
+  for (int y = 0; y < shot->h; ++y)
+    for (int x = 0; x < shot->w; ++x) {
+      if (!picture.contains(x + 0.5, y + 0.5)) continue;
+      const platform::GraphicsPoint g = platform::ToGraphics(picture, x + 0.5, y + 0.5);
+      if (g.y < 362 || g.y >= 362 + 16) continue;
+      const bool white = shot->at(x, y) == std::array<std::uint8_t, 3>{255, 255, 255};
+      misses += white != (expected.at(g.x, g.y - 362).r == 255);
+    }
+  if (misses > 0) SavePpm(dir_ / "captions.ppm", *shot);
+  EXPECT_EQ(misses, 0) << "the captions' last line is not \"" << last << "\"; capture in " << dir_;
 }
 
 // A display the desktop does not have is refused before any window opens.
@@ -416,7 +622,7 @@ TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
       keyInView("s");
       EXPECT_TRUE(placed(p.window(), c.show, true)) << "the show, back";
       EXPECT_TRUE(placed(view_, *c.view, true)) << "the view, back";
-      focusView();
+      focusPresentation();
     } else {
       focusPresentation();
       p.key("s");
@@ -427,6 +633,42 @@ TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
     presentation_.reset();
     view_.clear();
   }
+}
+
+// On the projector in fullscreen, B blanks it and Esc brings the same step back and
+// nothing else: the projector stays fullscreen, whichever window the keys go to.
+TEST_F(PresenterViewOnTwoDisplays, BThenEscKeepsFullscreenAndTheStep) {
+  if (!start({"--presenter", "--mute"})) GTEST_SKIP() << "this build has no window";
+  Presentation& p = *presentation_;
+  ASSERT_TRUE(fillsWith(1));
+  keyInView("space");
+  ASSERT_TRUE(fillsWith(2));
+  const struct {
+    const char* where;
+    std::function<void()> focus;
+  } cases[] = {
+      {"in the view", [&] { focusView(); }},
+      {"in the show", [&] { focusPresentation(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    c.focus();
+    p.key("b");
+    bool black = false;
+    for (int i = 0; i < 50 && !black; ++i) {
+      const auto shot = p.capture();
+      black = shot && shot->allBlack();
+      if (!black) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(black) << "the projector did not go black";
+    p.key("Escape");
+    EXPECT_TRUE(fillsWith(2));
+    EXPECT_TRUE(placed(p.window(), kProjector, true)) << "the show left fullscreen";
+    EXPECT_TRUE(placed(view_, kLaptop, true)) << "the view left fullscreen";
+  }
+  focusPresentation();
+  p.key("alt+F4");
+  EXPECT_EQ(p.child().wait(10s), std::optional<int>(0)) << p.err();
 }
 
 }  // namespace

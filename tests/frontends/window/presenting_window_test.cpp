@@ -199,24 +199,63 @@ TEST_F(PresentingWindow, FullscreenFillsAProjectorsScreenAt1728x1080) {
   EXPECT_EQ(shot->at(960, 0), ground) << "the picture reaches the top";
 }
 
-TEST_F(PresentingWindow, TheHostPointerLeftOutsideStaysWhereItWas) {
+// The host's pointer is the presenter's: outside the window, or inside it while the
+// presenter has just moved it, a step leaves it where it is; left alone for a while
+// it is hidden, and then follows the program's pointer as before.
+TEST_F(PresentingWindow, TheHostPointerStaysWhereThePresenterHoldsIt) {
   Presentation* p = start({});
   if (p == nullptr) GTEST_SKIP() << "no window";
   ASSERT_TRUE(p->shows(ref(), 1));
   // The window lies centred, 1280 x 800 on 1600 x 1000: the corner is outside it.
   x_->xdotool({"mousemove", "15", "12"});
   ASSERT_EQ(x_->pointer(), std::make_pair(15, 12));
-  for (std::size_t step = 1; step <= 3; ++step) {
+  for (std::size_t step = 1; step <= 2; ++step) {
     p->key("space");
     ASSERT_TRUE(p->shows(ref(), step + 1));
     EXPECT_EQ(x_->pointer(), std::make_pair(15, 12)) << "at step " << step + 1;
   }
-  // Inside the focused window it follows the program's pointer, as before.
   x_->xdotool({"mousemove", "--window", p->window(), "640", "300"});
-  const auto inside = x_->pointer();
+  const auto held = x_->pointer();
+  p->key("space");
+  ASSERT_TRUE(p->shows(ref(), 4));
+  EXPECT_EQ(x_->pointer(), held) << "a step moved the pointer the presenter holds";
+  std::this_thread::sleep_for(2500ms);
   p->key("space");
   ASSERT_TRUE(p->shows(ref(), 5));
-  EXPECT_NE(x_->pointer(), inside) << "the program's MouseSetPos did not move it";
+  EXPECT_NE(x_->pointer(), held) << "the program's MouseSetPos did not move it once let go";
+}
+
+// A click on the slide outside the program's own words moves forward, the right
+// button back; the wheel towards the presenter forward, away back.
+TEST_F(PresentingWindow, AClickOnTheSlideAndTheWheelMove) {
+  Presentation* p = start({});
+  if (p == nullptr) GTEST_SKIP() << "no window";
+  ASSERT_TRUE(p->shows(ref(), 1));
+  const auto shot = p->capture();
+  ASSERT_TRUE(shot);
+  const platform::Rect picture =
+      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+  double wx = 0, wy = 0;
+  platform::FromGraphics(picture, {320, 200}, wx, wy);
+  // Once: each prompt puts the program's pointer back where the dumps have it.
+  x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
+               std::to_string(static_cast<int>(wy))});
+  const struct {
+    const char* what;
+    const char* button;
+    std::size_t then;
+  } cases[] = {
+      {"the left button", "1", 2},
+      {"the right button", "3", 1},
+      {"the wheel towards the presenter", "5", 2},
+      {"the wheel away", "4", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->pace();
+    x_->xdotool({"click", c.button});
+    EXPECT_TRUE(p->staysAt(ref(), c.then, 700ms));
+  }
 }
 
 TEST_F(PresentingWindow, TheOverviewChoosesWithTheArrowsAndJumpsOnEnter) {
