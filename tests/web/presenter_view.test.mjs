@@ -145,7 +145,8 @@ describe('the presenter\'s view', () => {
       assert.match(await view.locator('#notes-from').innerText(), /talk\.md \(2 steps\)/);
       await show.keyboard.press('ArrowRight');
       await view.waitForFunction(() => window.qzview.passStep === 2);
-      assert.deepEqual(await view.locator('#notes-text li').allInnerTexts(), ['curtains', 'blank']);
+      assert.deepEqual(await view.locator('#notes-text li').allInnerTexts(), ['curtains', 'blank'],
+        await view.evaluate(() => JSON.stringify(window.qzview)));
       // Text that is not UTF-8 is refused and the notes stay.
       await view.evaluate(() => {
         const data = new DataTransfer();
@@ -170,8 +171,8 @@ describe('the presenter\'s view', () => {
       await waitForStep(plain, 1);
       assert.ok(!log.some((p) => p.includes('qzpresent-view')), 'no view without asking');
       await plain.close();
-      const popup = context.waitForEvent('page');
       const show = await context.newPage();
+      const popup = context.waitForEvent('page');
       await show.goto(`${server.url}qzpresent.html?presenter&${kQuery}`);
       const view = await popup;
       await view.waitForFunction(() => window.qzview && window.qzview.passStep === 1);

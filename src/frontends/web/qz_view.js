@@ -85,8 +85,11 @@ mergeInto(LibraryManager.library, {
       } else if (m.type === 'tap') {
         QzView.tap(m.x | 0, m.y | 0);
       } else if (m.type === 'notes') {
-        var bytes = lengthBytesUTF8(m.text) + 1;
-        stringToUTF8(m.text, _qz_view_buffer(bytes), bytes);
+        // The file's bytes as they are: the program's side checks that they are UTF-8.
+        var bytes = new Uint8Array(m.bytes);
+        var at = _qz_view_buffer(bytes.length + 1);
+        HEAPU8.set(bytes, at);
+        HEAPU8[at + bytes.length] = 0;
         var steps = _qz_view_take_notes();
         QzView.post({ type: 'notes', name: m.name, steps: steps,
           error: steps < 0 ? UTF8ToString(_qz_view_text(2, 0)) : '' });

@@ -169,7 +169,7 @@
     document.body.classList.remove('dropping');
     var file = e.dataTransfer && e.dataTransfer.files[0];
     if (!file) return;
-    file.text().then(function (text) { send({ type: 'notes', name: file.name, text: text }); });
+    file.arrayBuffer().then(function (bytes) { send({ type: 'notes', name: file.name, bytes: bytes }); });
   });
 
   window.addEventListener('pagehide', function () { send({ type: 'bye' }); });
