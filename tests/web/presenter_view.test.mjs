@@ -4,7 +4,8 @@
 // build dumps for it, on the show and in the view.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
@@ -181,5 +182,17 @@ describe('the presenter\'s view', () => {
       await context.close();
       await server.close();
     }
+  });
+
+  test('the folder to publish carries the view, and its worker keeps it for offline use', () => {
+    const out = join(opened.scratch, 'published');
+    const run = spawnSync(join(repo, 'tools/publish_web.sh'), [`--build=${webDir}`, out], { encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const worker = readFileSync(join(out, 'qz_sw.js'), 'utf8');
+    for (const file of ['qzpresent-view.html', 'qzpresent-view.js']) {
+      assert.ok(existsSync(join(out, file)), `${file} is published`);
+      assert.ok(worker.includes(`'${file}'`), `the worker keeps ${file}`);
+    }
+    assert.match(readFileSync(join(out, 'index.html'), 'utf8'), /href="qzpresent\.html\?presenter"/);
   });
 });
