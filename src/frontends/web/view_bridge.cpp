@@ -12,24 +12,26 @@
 #include "frontends/common/step_album.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/presenter/talk_plan.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/runtime.h"
 
 namespace qz::platform::web {
 namespace {
 
 ViewSources gSources;
-Notes gSummaries;
 std::string gText;
 std::string gNotesError;
 double gState[8];
 
-const Notes& NotesShown() {
-  if (gSources.notes != nullptr && !gSources.notes->empty()) return *gSources.notes;
-  if (gSummaries.empty()) gSummaries = StepSummaries();
-  return gSummaries;
+bool HasNotes() { return gSources.notes != nullptr && !gSources.notes->empty(); }
+
+// Without notes, the English summaries: the window's view shows the same.
+int NotedSteps() {
+  return HasNotes() ? static_cast<int>(gSources.notes->size())
+                    : static_cast<int>(EnglishTables::BuiltIn().steps().size());
 }
 
-double Now() { return gSources.now ? gSources.now() : 0; }
+double Now() { return gSources.host != nullptr ? gSources.host->now() : 0; }
 
 }  // namespace
 
@@ -58,17 +60,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* qz_view_state() {
   gState[4] = timer.running();
   gState[5] = left ? *left : std::numeric_limits<double>::quiet_NaN();
   gState[6] = static_cast<double>(tone);
-  gState[7] = static_cast<double>(NotesShown().size());
+  gState[7] = NotedSteps();
   return gState;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qz_view_text(int which, int passStep) {
   gText.clear();
-  if (which == 0) {
-    const Notes& notes = NotesShown();
-    if (const auto it = notes.find(passStep); it != notes.end()) gText = it->second;
-  } else if (which == 1) {
-    if (const StepLine* line = EnglishTables::BuiltIn().step(passStep)) gText = line->slide;
+  const StepLine* line = EnglishTables::BuiltIn().step(passStep);
+  if (which == 0 && HasNotes()) {
+    if (const auto it = gSources.notes->find(passStep); it != gSources.notes->end()) gText = it->second;
+  } else if (which < 2) {
+    if (line != nullptr) gText = which == 0 ? line->summary : line->slide;
   } else {
     gText = gNotesError;
   }
@@ -97,5 +99,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qz_view_take_notes() {
     gNotesError = e.what();
     return -1;
   }
-  return static_cast<int>(NotesShown().size());
+  return NotedSteps();
 }

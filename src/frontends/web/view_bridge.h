@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "frontends/presenter/notes.h"
 
 namespace qz::platform {
+class Host;
 class Presenter;
 class Runtime;
 class StepAlbum;
@@ -25,7 +25,7 @@ struct ViewSources {
   Notes* notes = nullptr;  // the notes file's, or empty for the English summaries
   std::optional<double> duration;
   int passLength = 0;
-  std::function<double()> now;  // the host's clock, which the timer counts in
+  const Host* host = nullptr;  // whose clock the timer counts in
 };
 
 void ServeView(const ViewSources& sources);

@@ -144,7 +144,7 @@ int main() {
   gRuntime = &runtime;
   gLocked = page.host.locked;
   web::ServeView({&host.presenter(), &runtime, &album, &gNotes, page.host.duration, passLength,
-                 [&host] { return host.now(); }});
+                 &host});
   qz_page_options(autoplay.has_value(), page.host.locked, passLength,
                   page.host.duration.value_or(0), static_cast<int>(gNotes.size()));
   // A link to a step opens there by the replay of a jump, before anything is shown.
