@@ -125,6 +125,15 @@ describe('the presenter\'s view', () => {
       await view.waitForFunction(() => window.qzview.clocks.started);
       c = await clocks();
       assert.ok(c.running && c.left <= 60 && c.left > 50, JSON.stringify(c));
+      // The view's own keys while it listens: T pauses, R resets; the show stays.
+      await view.keyboard.press('t');
+      await view.waitForFunction(() => window.qzview.clocks.started && !window.qzview.clocks.running);
+      assert.match(await view.locator('#timer').innerText(), /paused$/);
+      await view.keyboard.press('r');
+      await view.waitForFunction(() => !window.qzview.clocks.started);
+      await view.keyboard.press('+');
+      await view.waitForFunction(() => window.qzview.notesSize === 1);
+      assert.equal(await show.evaluate(() => window.qzpresent.steps.length), 2, 'no step moved by them');
     });
     await withShowAndView(`duration=30&${kQuery}`, async ({ view }) => {
       await view.waitForFunction(() => window.qzview.clocks);

@@ -4,7 +4,7 @@
 // host as the page's own. Nothing of it runs until the view is asked for.
 
 mergeInto(LibraryManager.library, {
-  $QzView__deps: ['qz_view_state', 'qz_view_text', 'qz_view_next', 'qz_view_buffer',
+  $QzView__deps: ['qz_view_state', 'qz_view_listening', 'qz_view_text', 'qz_view_next', 'qz_view_buffer',
     'qz_view_take_notes', 'qz_page_tap'],
   $QzView__postset: 'addOnPreRun(function () { QzView.start(); });',
   $QzView: {
@@ -17,7 +17,9 @@ mergeInto(LibraryManager.library, {
     wanted: false,
 
     start: function () {
-      QzView.wanted = new URLSearchParams(location.search).has('presenter');
+      var query = new URLSearchParams(location.search);
+      // Before the program says it is locked: the address says so already.
+      QzView.wanted = query.has('presenter') && !query.has('locked');
       // Browsers open a window only in answer to a key or a click: try, else at the first.
       if (QzView.wanted) setTimeout(function () { QzView.open(false); }, 0);
     },
@@ -71,6 +73,7 @@ mergeInto(LibraryManager.library, {
 
     onMessage: function (m) {
       if (m.type === 'hello') {
+        if (!QzView.connected) _qz_view_listening(1);
         QzView.connected = true;
         QzView.sent = null;
         if (QzView.timer === null) QzView.timer = setInterval(QzView.tick, QzView.kTick);
@@ -115,6 +118,7 @@ mergeInto(LibraryManager.library, {
     },
 
     closed: function () {
+      if (QzView.connected) _qz_view_listening(0);
       QzView.connected = false;
       clearInterval(QzView.timer);
       QzView.timer = null;
@@ -137,6 +141,7 @@ mergeInto(LibraryManager.library, {
       var clocks = {
         type: 'clocks', elapsed: HEAPF64[s + 2], started: !!HEAPF64[s + 3],
         running: !!HEAPF64[s + 4], left: isNaN(left) ? null : left, tone: HEAPF64[s + 6],
+        notesScroll: HEAPF64[s + 8], notesSize: HEAPF64[s + 9],
       };
       var notedSteps = HEAPF64[s + 7];
       QzView.post(clocks);

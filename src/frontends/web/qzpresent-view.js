@@ -69,6 +69,19 @@
     });
   }
 
+  // The presenter's + - and [ ]: a step of size is an eighth larger, a step of scroll
+  // a box's height less a line, so that the last line read stays in sight.
+  var notesShown = { size: 0, scroll: 0 };
+  // Only as they change: the presenter may scroll the notes with the mouse too.
+  function notesAt(size, scroll, anew) {
+    var box = $('notes');
+    if (size !== notesShown.size) box.style.fontSize = (1.1 * Math.pow(1.125, size)).toFixed(3) + 'em';
+    var line = parseFloat(getComputedStyle(box).fontSize) * 1.4;
+    if (anew || scroll !== notesShown.scroll) box.scrollTop = scroll * Math.max(box.clientHeight - line, line);
+    notesShown = { size: size, scroll: scroll };
+    state.notesSize = size;
+  }
+
   function picture(context, rgba, width, height) {
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   }
@@ -92,6 +105,7 @@
       $('next-box').classList.toggle('end', !m.next);
       $('next-label').textContent = m.next ? 'Next' : m.passStep > 0 ? '(the end of the pass)' : 'Next';
       notesInto($('notes-text'), m.notes);
+      notesAt(notesShown.size, notesShown.scroll, true);
       $('notes-from').textContent = notesFrom;
     } else if (m.type === 'clocks') {
       var big = $('big');
@@ -103,6 +117,7 @@
         (!m.started ? ' (starts at the first move; T)' : !m.running ? ' paused' : '');
       timer.className = m.running ? 'running' : m.started ? 'paused' : '';
       state.clocks = m;
+      notesAt(m.notesSize, m.notesScroll);
     } else if (m.type === 'notes') {
       notesFrom = m.steps < 0 ? m.name + ': ' + m.error : 'notes from ' + m.name + ' (' + m.steps + ' steps)';
       $('notes-from').textContent = notesFrom;

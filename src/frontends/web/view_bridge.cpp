@@ -21,7 +21,7 @@ namespace {
 ViewSources gSources;
 std::string gText;
 std::string gNotesError;
-double gState[8];
+double gState[10];
 
 bool HasNotes() { return gSources.notes != nullptr && !gSources.notes->empty(); }
 
@@ -61,7 +61,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* qz_view_state() {
   gState[5] = left ? *left : std::numeric_limits<double>::quiet_NaN();
   gState[6] = static_cast<double>(tone);
   gState[7] = NotedSteps();
+  gState[8] = gSources.presenter != nullptr ? gSources.presenter->notesScroll() : 0;
+  gState[9] = gSources.presenter != nullptr ? gSources.presenter->notesSize() : 0;
   return gState;
+}
+
+// The page's view is never the presenter's "open" view of the window, which would take
+// the presenter's overlays off the show: the page's view shows the show's own frames.
+extern "C" EMSCRIPTEN_KEEPALIVE void qz_view_listening(int listening) {
+  if (gSources.presenter != nullptr) gSources.presenter->setView(listening != 0, false);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qz_view_text(int which, int passStep) {

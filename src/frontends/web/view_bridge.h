@@ -19,7 +19,7 @@ namespace qz::platform::web {
 
 // The show's own parts that the view reads; they outlive the run.
 struct ViewSources {
-  const Presenter* presenter = nullptr;
+  Presenter* presenter = nullptr;
   const Runtime* runtime = nullptr;
   StepAlbum* album = nullptr;
   Notes* notes = nullptr;  // the notes file's, or empty for the English summaries
@@ -38,9 +38,12 @@ enum class ClockTone : int { Text = 0, Quiet = 1, Green = 2, Amber = 3, Red = 4 
 extern "C" {
 // The view's numbers at the host's time: the pass's step, the pass's length, the timer
 // (whole seconds, started, running), the seconds left (NaN without a duration), the
-// ClockTone of the largest clock and the steps the notes cover; in a buffer of the
-// bridge, valid until the next call.
+// ClockTone of the largest clock, the steps the notes cover, and the notes' scroll and
+// size in the presenter's steps; in a buffer of the bridge, valid until the next call.
 const double* qz_view_state();
+// A view listens (1) or none any more (0): the presenter's view keys (T, R, [ ], + -)
+// are the view's while one does, the program's otherwise.
+void qz_view_listening(int listening);
 // The notes of a step of the pass (Markdown), or with `which` 1 its slide's name:
 // UTF-8 in a buffer valid until the next call.
 const char* qz_view_text(int which, int passStep);
