@@ -162,10 +162,10 @@
   // A click on the live picture is one on the show's picture; on the next step, a move.
   $('live').addEventListener('click', function (e) {
     var r = e.target.getBoundingClientRect();
-    // The picture within the element (object-fit: contain).
+    // The picture within the element (object-fit: contain, at its top left).
     var scale = Math.min(r.width / kWidth, r.height / kHeight);
-    var left = r.left + (r.width - kWidth * scale) / 2;
-    var top = r.top + (r.height - kHeight * scale) / 2;
+    var left = r.left;
+    var top = r.top;
     var clamp = function (v, n) { return Math.min(Math.max(Math.floor(v), 0), n - 1); };
     send({ type: 'tap', x: clamp((e.clientX - left) / scale, kWidth), y: clamp((e.clientY - top) / scale, kHeight) });
   });
