@@ -36,7 +36,7 @@ const summaries = new Map(readFileSync(join(repo, 'assets/steps-en.tsv'), 'utf8'
   }));
 
 // The show in its own context and server, and the view that V opened from it.
-async function withShowAndView(query, use) {
+async function withShowAndView(query, use, firstStep = 1) {
   const server = await serve(webDir);
   const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
   try {
@@ -48,7 +48,8 @@ async function withShowAndView(query, use) {
     await show.keyboard.press('v');
     const view = await popup;
     problems.push(...watchProblems(view));
-    await view.waitForFunction(() => window.qzview && window.qzview.passStep === 1 && window.qzview.frames > 0);
+    await view.waitForFunction((n) => window.qzview && window.qzview.passStep === n && window.qzview.frames > 0,
+      firstStep);
     await use({ show, view, context, problems });
   } finally {
     await context.close();
@@ -135,11 +136,16 @@ describe('the presenter\'s view', () => {
       await view.waitForFunction(() => window.qzview.notesSize === 1);
       assert.equal(await show.evaluate(() => window.qzpresent.steps.length), 2, 'no step moved by them');
     });
-    await withShowAndView(`duration=30&${kQuery}`, async ({ view }) => {
+    // Opened at a step by its link, the timer waits for the first move from there.
+    await withShowAndView(`duration=30&${kQuery}#12`, async ({ show, view }) => {
       await view.waitForFunction(() => window.qzview.clocks);
+      await new Promise((r) => setTimeout(r, 1200));
       assert.equal(await view.locator('#big').innerText(), '30:00');
       assert.equal(await view.evaluate(() => window.qzview.clocks.tone), 2, 'green while time is ample');
-    });
+      assert.equal(await view.evaluate(() => window.qzview.clocks.started), false);
+      await show.keyboard.press('ArrowLeft');
+      await view.waitForFunction(() => window.qzview.clocks.started);
+    }, 12);
   });
 
   test('the notes: the English summaries without a file, a notes file dropped onto the view', async () => {

@@ -125,8 +125,9 @@ int main() {
   web::PageReader reader;
   StepCallback marks([&host, &reader](const StepInfo& info, const Machine& shown) {
     host.stepBegun(info.step);
-    // The presenter's timer starts at the first move: the view counts from there.
-    host.presenter().stepShown(info.passStep, host.now());
+    // The presenter's timer starts at the first move away from the step the page opened
+    // at (a link's, a reload's): the view counts from there.
+    if (info.step > 1) host.presenter().stepShown(info.passStep, host.now());
     const std::string kind(StepKindName(info.kind));
     qz_web_step_begun(info.step, kind.c_str(), info.passStep, Runtime::current().busyWaited());
     const web::ScreenReading reading = reader.read(info, shown);
