@@ -89,8 +89,8 @@ async function bothAt(show, view, count, passStep) {
 }
 
 describe('the presenter\'s view', () => {
-  test('keys and clicks in the view move the show, both show the same step, closing it leaves the show running', async () => {
-    await withShowAndView(kQuery, async ({ show, view, problems }) => {
+  test('keys and clicks in the view move the show, both show the same step, closing it leaves the show running, V opens it again', async () => {
+    await withShowAndView(kQuery, async ({ show, view, context, problems }) => {
       await bothAt(show, view, 1, 1);
       await view.keyboard.press('ArrowRight');
       await bothAt(show, view, 2, 2);
@@ -109,6 +109,13 @@ describe('the presenter\'s view', () => {
       const step = await waitForStep(show, 6);
       assert.equal(step.passStep, 11);
       assert.equal(differences(await shownPicture(show), dumps[10], 'after-close'), '', 'the show after the view closed');
+      // V opens it again, where the show stands.
+      const again = context.waitForEvent('page');
+      await show.keyboard.press('V');
+      const reopened = await again;
+      await reopened.waitForFunction(() => window.qzview && window.qzview.passStep === 11 && window.qzview.frames > 0);
+      await reopened.keyboard.press('ArrowRight');
+      await bothAt(show, reopened, 7, 12);
       assert.deepEqual(problems, []);
     });
   });
