@@ -181,7 +181,7 @@ describe('the presenter\'s view', () => {
     });
   });
 
-  test('?presenter opens the view with the show; the view carries nothing until asked for', async () => {
+  test('?presenter opens the view with the show, or at the first key where the browser wants one; nothing of the view loads unasked', async () => {
     const server = await serve(webDir);
     const log = [];
     // The offline worker keeps the view's files too: without it, only the page asks.
@@ -200,6 +200,25 @@ describe('the presenter\'s view', () => {
       const view = await popup;
       await view.waitForFunction(() => window.qzview && window.qzview.passStep === 1);
       assert.equal(await view.evaluate(() => window.qzview.next), true);
+      await show.close();
+      await view.close();
+      // A browser that blocks windows opened without a key: the page says so, and its
+      // first key opens the view as it goes to the show.
+      const blocked = await context.newPage();
+      await blocked.addInitScript(() => {
+        const open = window.open;
+        window.open = function (...args) {
+          return navigator.userActivation.isActive ? open.apply(this, args) : null;
+        };
+      });
+      await blocked.goto(`${server.url}qzpresent.html?presenter&${kQuery}`);
+      await waitForStep(blocked, 1);
+      assert.match(await blocked.locator('#page-note').innerText(), /presenter's view only at a key/);
+      const late = context.waitForEvent('page');
+      await blocked.keyboard.press('ArrowRight');
+      const lateView = await late;
+      await waitForStep(blocked, 2);
+      await lateView.waitForFunction(() => window.qzview && window.qzview.passStep === 2);
     } finally {
       await context.close();
       await server.close();

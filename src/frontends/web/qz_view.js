@@ -41,11 +41,12 @@ mergeInto(LibraryManager.library, {
       var url = 'qzpresent-view.html?show=' + QzView.id();
       QzView.window = window.open(url, 'qzpresent-view-' + QzView.id(), 'popup,width=1280,height=800');
       if (!QzView.window && !asked) {
-        QzPage.note('qzpresent: the browser opens the presenter\'s view only at a key: press V');
+        QzPage.note('qzpresent: the browser opens the presenter\'s view only at a key: press one');
       } else if (!QzView.window) {
         QzPage.note('qzpresent: the browser did not open the presenter\'s view (a blocked pop-up?)');
       }
-      QzView.wanted = false;
+      // Blocked without a key: the first key tries again.
+      if (QzView.window || asked) QzView.wanted = false;
       return !!QzView.window;
     },
 
