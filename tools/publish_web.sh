@@ -98,6 +98,7 @@ cat > "$out/index.html" <<EOF
   <li><a href="qzpresent.html">The presentation</a> (space or a click goes on; F1 lists the keys)</li>
   <li><a href="qzpresent.html?autoplay=5&amp;locked">The presentation for a stand</a>: it goes on by itself and loops</li>
   <li><a href="qzpresent.html?captions=en">With English captions</a></li>
+  <li><a href="qzpresent.html?presenter">With the presenter's view</a> in a second window (V opens it too)</li>
 ${links}</ul>
 <p>Opened once, the page also works without a network, and can be installed as an app.</p>
 </body>

@@ -4,7 +4,7 @@
 // may be asleep in the middle of a wait, except that a key or a click ends that sleep.
 
 mergeInto(LibraryManager.library, {
-  $QzWeb__deps: ['$FS', '$QzPage', '$QzGestures'],
+  $QzWeb__deps: ['$FS', '$QzPage', '$QzGestures', '$QzView'],
   $QzWeb__postset: 'addOnPreRun(function () { QzWeb.start(); });',
   $QzWeb: {
     kWidth: 640,
@@ -85,7 +85,7 @@ mergeInto(LibraryManager.library, {
     onKey: function (e) {
       // The browser's shortcuts, and the ended page's button.
       if (e.ctrlKey || e.metaKey || QzWeb.state.ended !== null) return;
-      if (QzPage.key(e)) return e.preventDefault();
+      if (QzPage.key(e) || QzView.key(e)) return e.preventDefault();
       QzWeb.startAudio();
       // Fullscreen is granted only within the key's own event, so the page takes its
       // keys here; the other function keys stay the browser's (F5, F12).
@@ -227,6 +227,7 @@ mergeInto(LibraryManager.library, {
         document.body.classList.add('running');
       }
       if (step) QzWeb.state.shownStep = step;
+      QzView.frame();
     },
   },
 
