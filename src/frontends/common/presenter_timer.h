@@ -1,5 +1,5 @@
 // The presenter's own clock of the talk: it starts at the first move away from the
-// step the show stood at when it was armed (step 1 at launch), or by hand, and it can
+// step the show stood at when it was armed (the first step shown), or by hand, and it can
 // be paused, resumed and reset; a show opened before the audience sits down counts
 // nothing until the talk begins.
 #pragma once
@@ -58,7 +58,7 @@ class PresenterTimer {
   bool paused_ = false;
   double since_ = 0;
   double banked_ = 0;
-  int armedStep_ = 1;
+  int armedStep_ = 0;  // the first step shown, which a link may have opened at
 };
 
 }  // namespace qz::platform

@@ -73,13 +73,13 @@ struct PageSettings {
   std::vector<std::string> warnings;  // malformed or unsuitable parameters, each left out
 };
 
-inline constexpr std::array<std::string_view, 13> kPageOptions = {
-    "date",   "time",     "volume",   "mute",     "aspect", "smooth", "clicker",
-    "no-mouse", "locked", "autoplay", "passes", "duration", "notes"};
+inline constexpr std::array<std::string_view, 14> kPageOptions = {
+    "date",     "time",   "volume",   "mute",   "aspect",   "smooth", "clicker",
+    "no-mouse", "locked", "autoplay", "passes", "duration", "notes",  "presenter"};
 
 // The host's options that only a window or a command line can carry out.
-inline constexpr std::array<std::string_view, 15> kWindowOnlyOptions = {
-    "headless", "scale",  "fullscreen", "shots",   "video",   "presenter",         "display",
+inline constexpr std::array<std::string_view, 14> kWindowOnlyOptions = {
+    "headless", "scale",  "fullscreen", "shots",   "video",   "display",
     "presenter-display", "script", "dump",    "wav",   "subtitles", "export", "help", "version"};
 
 // A file served beside the page: a relative path, not another server's nor above the

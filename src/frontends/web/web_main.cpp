@@ -72,9 +72,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qz_page_tap(int x, int y, double finger) {
 
 int main() {
   const web::PageSettings page = web::ReadPageQuery(PageText(web::PageString::Query));
-  for (const std::string& warning : page.warnings)
-    // The window's --presenter is the page's view window (qz_view.js), taken there.
-    if (!warning.starts_with("presenter:") && !warning.starts_with("presenter=")) Warn("?" + warning);
+  for (const std::string& warning : page.warnings) Warn("?" + warning);
   // MNT.DAT was fetched from beside the page into the same folder of the file system.
   // DAT names that folder as the machine would, so that the file is \qz\MNT.DAT for a
   // page in /qz/ and \MNT.DAT for one at the server's root.
@@ -128,9 +126,6 @@ int main() {
   web::PageReader reader;
   StepCallback marks([&host, &reader](const StepInfo& info, const Machine& shown) {
     host.stepBegun(info.step);
-    // The presenter's timer starts at the first move away from the step the page opened
-    // at (a link's, a reload's): the view counts from there.
-    if (info.step > 1) host.presenter().stepShown(info.passStep, host.now());
     const std::string kind(StepKindName(info.kind));
     qz_web_step_begun(info.step, kind.c_str(), info.passStep, Runtime::current().busyWaited());
     const web::ScreenReading reading = reader.read(info, shown);
