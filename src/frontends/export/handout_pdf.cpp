@@ -1,13 +1,11 @@
 #include "frontends/export/handout_pdf.h"
+#include "frontends/export/pdf_language.h"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <memory>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 
 #include "frontends/observers/cairo_picture.h"
@@ -120,20 +118,6 @@ void Texts(cairo_t* c, const std::vector<HandoutText>& texts, double top) {
     Show(c, en.get(), L::kMargin + jaWidth + kColumnGap, y);
     y += std::max(Height(ja.get()), Height(en.get())) + size * 0.35;
   }
-}
-
-// The document's language in its catalogue (/Lang), which cairo does not write.
-std::string WithLanguage(const std::string& pdf, const char* language) {
-  QPDF document;
-  document.processMemoryFile("handout.pdf", pdf.data(), pdf.size());
-  document.getRoot().replaceKey("/Lang", QPDFObjectHandle::newString(language));
-  QPDFWriter writer(document);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.setObjectStreamMode(qpdf_o_generate);
-  writer.write();
-  const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-  return {reinterpret_cast<const char*>(out->getBuffer()), out->getSize()};
 }
 
 }  // namespace
