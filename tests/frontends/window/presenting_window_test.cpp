@@ -45,6 +45,19 @@ class PresentingWindow : public AgainstHeadless<1> {
     return presentation_.get();
   }
 
+  // Puts the host's pointer over a point of the program's screen, as the window shows it.
+  ::testing::AssertionResult pointAt(Presentation* p, platform::GraphicsPoint g) {
+    const auto shot = p->capture();
+    if (!shot) return ::testing::AssertionFailure() << "no picture of the window";
+    const platform::Rect picture =
+        platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+    double wx = 0, wy = 0;
+    platform::FromGraphics(picture, g, wx, wy);
+    x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
+                 std::to_string(static_cast<int>(wy))});
+    return ::testing::AssertionSuccess();
+  }
+
   fs::path dir_;
   std::optional<XServer> x_;
   std::unique_ptr<Presentation> presentation_;
@@ -66,14 +79,7 @@ TEST_F(PresentingWindow, AHeldButtonOverReadyRunsThroughThePromptsUntilReleased)
   Presentation* p = start({});
   if (p == nullptr) GTEST_SKIP() << "no window";
   ASSERT_TRUE(p->shows(ref(), 1));
-  const auto shot = p->capture();
-  ASSERT_TRUE(shot);
-  const platform::Rect picture =
-      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
-  double wx = 0, wy = 0;
-  platform::FromGraphics(picture, {20, 392}, wx, wy);
-  x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
-               std::to_string(static_cast<int>(wy))});
+  ASSERT_TRUE(pointAt(p, {20, 392}));
   x_->xdotool({"mousedown", "1"});
   std::this_thread::sleep_for(3s);
   x_->xdotool({"mouseup", "1"});
@@ -134,14 +140,7 @@ TEST_F(PresentingWindow, AfterAJumpToTheQuitQuestionItsClicksActAtOnce) {
     ASSERT_TRUE(p->shows(ref(), 1));
     p->key("End");
     ASSERT_TRUE(p->shows(ref(), ref().steps.size()));
-    const auto shot = p->capture();
-    ASSERT_TRUE(shot);
-    const platform::Rect picture =
-        platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
-    double wx = 0, wy = 0;
-    platform::FromGraphics(picture, {yes ? 128 : 160, 392}, wx, wy);
-    x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
-                 std::to_string(static_cast<int>(wy))});
+    ASSERT_TRUE(pointAt(p, {yes ? 128 : 160, 392}));
     x_->xdotool({"click", "1"});
     if (yes)
       EXPECT_EQ(p->child().wait(5s), 0) << p->err();
@@ -231,15 +230,8 @@ TEST_F(PresentingWindow, AClickOnTheSlideAndTheWheelMove) {
   Presentation* p = start({});
   if (p == nullptr) GTEST_SKIP() << "no window";
   ASSERT_TRUE(p->shows(ref(), 1));
-  const auto shot = p->capture();
-  ASSERT_TRUE(shot);
-  const platform::Rect picture =
-      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
-  double wx = 0, wy = 0;
-  platform::FromGraphics(picture, {320, 200}, wx, wy);
   // Once: each prompt puts the program's pointer back where the dumps have it.
-  x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
-               std::to_string(static_cast<int>(wy))});
+  ASSERT_TRUE(pointAt(p, {320, 200}));
   const struct {
     const char* what;
     const char* button;
