@@ -134,6 +134,9 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
       wheel(e.wheel, to);
       return true;
     case SDL_MOUSEMOTION:
+      // An event that moves nothing (one queued before the program moved its pointer
+      // and the presenter's stayed) leaves the program's pointer where it put it.
+      if (pointerInWindow_ && e.motion.x == hostX_ && e.motion.y == hostY_) return false;
       pointerInWindow_ = true;
       moveTo(e.motion.x, e.motion.y, to);
       return false;
