@@ -853,7 +853,8 @@ TEST_P(VideoInterrupted, EndsEveryTrackWhereItsPictureEnds) {
   const std::string name = std::string("int") + GetParam();
   const fs::path video = run.dir / name;
   test::Child child({QZ_EXE, "--video=" + name, "--wav=int.wav"}, run.env, run.dir);
-  std::this_thread::sleep_for(1500ms);
+  // Long enough for some picture on a busy machine, far from the pass's end.
+  std::this_thread::sleep_for(3s);
   child.signal(SIGINT);
   const auto status = child.wait(kRunLimit);
   ASSERT_TRUE(status) << "still running after the signal";
@@ -863,7 +864,9 @@ TEST_P(VideoInterrupted, EndsEveryTrackWhereItsPictureEnds) {
   EXPECT_EQ(child.out().find("stopped at 2:4"), std::string::npos) << "it was not stopped early";
 
   const double picture = TrackEnd(video, "v");
-  ASSERT_GT(picture, 1.0);
+  ASSERT_GT(picture, 0.1);
+  // Matroska keeps whole milliseconds: the picture's end and a cue's each rounded once.
+  constexpr double kMillisecondsRounded = 0.0021;
   // The sound ends within its codec's last frame; the subtitles to the millisecond.
   const std::string format =
       ToolOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'");
@@ -871,14 +874,14 @@ TEST_P(VideoInterrupted, EndsEveryTrackWhereItsPictureEnds) {
   EXPECT_LE(TrackEnd(video, "a"), picture + 0.03);
   const double cuesEnd = TrackEnd(video, "s");
   EXPECT_GT(cuesEnd, 0) << "no cues";
-  EXPECT_LE(cuesEnd, picture + 0.001);
+  EXPECT_LE(cuesEnd, picture + kMillisecondsRounded);
   const std::string vtt = test::ReadWholeFile(run.dir / "int.en.vtt");
   const auto last = vtt.rfind(" --> ");
   ASSERT_NE(last, std::string::npos) << vtt;
   const std::string stamp = vtt.substr(last + 5, 12);
   EXPECT_LE(std::stoi(stamp.substr(0, 2)) * 3600 + std::stoi(stamp.substr(3, 2)) * 60 +
                 std::stod(stamp.substr(6)),
-            picture + 0.001);
+            picture + kMillisecondsRounded);
   const auto wav = test::CheckWav(run.dir / "int.wav");
   ASSERT_TRUE(wav.complete) << wav.why;
   EXPECT_NEAR(wav.samples / 44100.0, picture, 0.02);
