@@ -142,10 +142,12 @@ TEST_F(PresentingWindow, AfterAJumpToTheQuitQuestionItsClicksActAtOnce) {
     ASSERT_TRUE(p->shows(ref(), ref().steps.size()));
     ASSERT_TRUE(pointAt(p, {yes ? 128 : 160, 392}));
     x_->xdotool({"click", "1"});
+    // The fault waited out the replay's timeline, minutes of it; a busy machine may
+    // take seconds.
     if (yes)
-      EXPECT_EQ(p->child().wait(5s), 0) << p->err();
+      EXPECT_EQ(p->child().wait(20s), 0) << p->err();
     else
-      EXPECT_TRUE(p->shows(ref(), 1, 5s));
+      EXPECT_TRUE(p->shows(ref(), 1, 20s));
     presentation_.reset();
     x_.reset();
   }
