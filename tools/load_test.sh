@@ -49,7 +49,8 @@ for ((run = 1; run <= runs; run++)); do
   status=0
   # In the background, so that a signal to this script ends the run at once.
   # Except the window's and the WAV's sound compared note for note: on a machine this
-  # busy the device underruns now and then, a gap that no recording of the run has.
+  # busy the device's recording now and then splits a stretch of sound that the WAV
+  # holds whole (seen, its cause not pinned down), which that comparison cannot allow.
   setsid ctest --test-dir "$build" -R '^RealWindow\.' -E 'WavSoundAlike' -V >"$log/run.log" 2>&1 &
   tests=$!
   wait "$tests" || status=$?

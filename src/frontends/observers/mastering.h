@@ -4,9 +4,7 @@
 // a true peak under -1 dBTP, measured with FFmpeg's ebur128 filter.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace qz::platform {
 
@@ -22,10 +20,5 @@ inline int RecordingVolume(int volume, bool given, bool mute) {
 }
 
 inline double MasteringGain() { return std::pow(10.0, kMasteringGainDb / 20); }
-
-inline std::int16_t Mastered(std::int16_t sample) {
-  return static_cast<std::int16_t>(
-      std::clamp(std::lround(sample * MasteringGain()), -32768L, 32767L));
-}
 
 }  // namespace qz::platform

@@ -48,7 +48,7 @@ class VideoRecorder final : public Observer {
  public:
   VideoRecorder(VideoFile& file, std::int64_t expectedFrames, int volume, SubtitleBurner* burner,
                 std::optional<WavStream>* wav, Written* wavOutput)
-      : renderer_(volume),
+      : renderer_(volume, MasteringGain()),
         file_(file),
         expected_(expectedFrames),
         burner_(burner),
@@ -99,16 +99,13 @@ class VideoRecorder final : public Observer {
         0, file_.frames() * kSampleRate / kFrameRate - sent_);
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(room)));
     sent_ += static_cast<std::int64_t>(samples.size());
-    mastered_.resize(samples.size());
     floats_.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      mastered_[i] = Mastered(samples[i]);
-      floats_[i] = static_cast<float>(samples[i] * MasteringGain() / 32768.0);
-    }
+    std::transform(samples.begin(), samples.end(), floats_.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s / 32768.0); });
     file_.addAudio(std::span<const float>(floats_));
     if (wav_ && *wav_) {
       try {
-        (*wav_)->append(mastered_);
+        (*wav_)->append(samples);
       } catch (const OutputError& e) {
         std::cerr << "qzpresent: " << e.what() << '\n';
         wavOutput_->failure = e.what();
@@ -131,7 +128,6 @@ class VideoRecorder final : public Observer {
   Written* wavOutput_;
   bool terminal_;
   std::int64_t sent_ = 0;
-  std::vector<std::int16_t> mastered_;
   std::vector<float> floats_;
   Image frame_;
   ScreenWatch watch_;
