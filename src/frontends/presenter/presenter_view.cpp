@@ -90,8 +90,8 @@ int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Col
 
 // The picture scaled into the rectangle as the presentation window scales the show:
 // whole factors nearest-neighbour, the last, fractional step smooth, so that the dots
-// stay sharp and of even width at any size; below the screen's own size averaged, so
-// that thin lines fade instead of vanishing.
+// stay sharp and of even width at any size. Below the screen's own size nearest-
+// neighbour alone: every dot shown keeps its own colour.
 void Picture(cairo_t* cr, const Image& image, const Rect& r) {
   if (r.w <= 0 || r.h <= 0 || image.width <= 0 || image.height <= 0) return;
   const cairo::Surface surface = cairo::FromImage(image);
@@ -99,11 +99,9 @@ void Picture(cairo_t* cr, const Image& image, const Rect& r) {
   const int fy = (r.h + image.height - 1) / image.height;
   cairo_surface_t* source = surface.get();
   int sw = image.width, sh = image.height;
-  cairo_filter_t filter = CAIRO_FILTER_GOOD;
+  cairo_filter_t filter = CAIRO_FILTER_NEAREST;
   cairo::Surface stage;
-  if (r.w == fx * image.width && r.h == fy * image.height) {
-    filter = CAIRO_FILTER_NEAREST;
-  } else if (fx > 1 || fy > 1) {
+  if ((fx > 1 || fy > 1) && (r.w != fx * image.width || r.h != fy * image.height)) {
     sw = fx * image.width;
     sh = fy * image.height;
     stage.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh));

@@ -216,8 +216,9 @@ void PresenterWindow::copyLive(const SDL_Rect& dst) {
     SDL_RenderCopy(renderer_, stage_, nullptr, &dst);
     return;
   }
-  // Smaller than the screen itself (or no stage to be had): linear straight from it.
-  SDL_SetTextureScaleMode(live_, SDL_ScaleModeLinear);
+  // Smaller than the screen itself (or no stage to be had): as the view draws its
+  // next picture then, nearest-neighbour.
+  SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
   SDL_RenderCopy(renderer_, live_, nullptr, &dst);
 }
 
