@@ -18,11 +18,11 @@ constexpr int kGap = 24;
 constexpr int kHeaderHeight = 84;  // the countdown, read from a lectern
 
 // Margins and type grow and shrink with the view's area, from 1280 x 800: a presenter's
-// laptop screen or a narrow window beside the presentation; never wider than the
-// header has room for.
+// laptop screen or a narrow window beside the presentation, up to a 4K screen read
+// from as far; never wider than the header has room for.
 double ScaleOf(int width, int height) {
   const double area = std::sqrt(double(width) * height / (kPresenterWidth * kPresenterHeight));
-  return std::clamp(std::min(area, 1.5 * width / kPresenterWidth), 0.5, 2.0);
+  return std::clamp(std::min(area, 1.5 * width / kPresenterWidth), 0.5, 3.0);
 }
 int Scaled(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 constexpr const char* kFont = "Noto Sans CJK JP";
@@ -40,6 +40,7 @@ constexpr Colour kBlue{0.45, 0.75, 1.0};
 constexpr int kNotesType = 24;
 constexpr double kNotesStep = 1.15;  // a size step of the notes
 constexpr int kNotesSmallest = 12;   // pixels: below this, the notes scroll instead
+constexpr int kMoreMark = 26;        // the height of "▼ more"
 
 // Onto `surface`, the top rows of a view of width x height: all of it, or with
 // `clocksOnly` the rows above the pictures.
@@ -87,14 +88,41 @@ int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Col
   return h;
 }
 
-// The picture scaled into the rectangle, nearest neighbour: the dots stay sharp.
+// The picture scaled into the rectangle as the presentation window scales the show:
+// whole factors nearest-neighbour, the last, fractional step smooth, so that the dots
+// stay sharp and of even width at any size. Below the screen's own size nearest-
+// neighbour alone: every dot shown keeps its own colour.
 void Picture(cairo_t* cr, const Image& image, const Rect& r) {
+  if (r.w <= 0 || r.h <= 0 || image.width <= 0 || image.height <= 0) return;
   const cairo::Surface surface = cairo::FromImage(image);
+  const int fx = (r.w + image.width - 1) / image.width;
+  const int fy = (r.h + image.height - 1) / image.height;
+  cairo_surface_t* source = surface.get();
+  int sw = image.width, sh = image.height;
+  cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+  cairo::Surface stage;
+  if ((fx > 1 || fy > 1) && (r.w != fx * image.width || r.h != fy * image.height)) {
+    sw = fx * image.width;
+    sh = fy * image.height;
+    stage.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh));
+    cairo::Context c(cairo_create(stage.get()));
+    cairo_scale(c.get(), fx, fy);
+    cairo_set_source_surface(c.get(), surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c.get()), CAIRO_FILTER_NEAREST);
+    cairo_paint(c.get());
+    cairo_surface_flush(stage.get());
+    source = stage.get();
+    filter = CAIRO_FILTER_BILINEAR;
+  }
   cairo_save(cr);
+  cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+  cairo_clip(cr);
   cairo_translate(cr, r.x, r.y);
-  cairo_scale(cr, static_cast<double>(r.w) / image.width, static_cast<double>(r.h) / image.height);
-  cairo_set_source_surface(cr, surface.get(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_scale(cr, static_cast<double>(r.w) / sw, static_cast<double>(r.h) / sh);
+  cairo_set_source_surface(cr, source, 0, 0);
+  // Its edge pixels keep their own colour, not a mix with the ground.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
   cairo_paint(cr);
   cairo_restore(cr);
 }
@@ -215,43 +243,59 @@ std::string NotesMarkup(std::string_view markdown) {
   return out;
 }
 
+namespace {
+
+// The largest 16:10 picture within w x h, in steps of 16 x 10 so that it keeps the
+// ratio exactly.
+Rect PictureIn(int x, int y, int w, int h) {
+  const int units = std::max(0, std::min(w / 16, h / 10));
+  return {x, y, units * 16, units * 10};
+}
+
+}  // namespace
+
 PresenterLayout LayOutPresenter(int width, int height) {
   const double s = ScaleOf(width, height);
   const int margin = Scaled(kMargin, s), gap = Scaled(kGap, s);
   PresenterLayout l;
-  l.header = {margin, margin, width - 2 * margin, Scaled(kHeaderHeight, s)};
+  l.header = {margin, margin, std::max(0, width - 2 * margin), Scaled(kHeaderHeight, s)};
   const int top = margin + l.header.h + gap / 2;
+  const int bottom = height - margin;
   const int label = Scaled(36, s);  // "Next" above the next picture
-  if (width * 10 < height * 12) {
-    // A narrow view, beside the presentation on one screen: the current picture across
-    // it, the next under it on the left and the notes beside that.
-    const int across = width - 2 * margin;
-    l.current = {margin, top, across, across * 10 / 16};
-    const int below = top + l.current.h + gap;
-    const int nextW = (across - gap) / 2;
-    l.next = {margin, below + label, nextW, nextW * 10 / 16};
-    l.notes = {margin + nextW + gap, below, across - nextW - gap,
-               std::max(0, height - margin - below)};
+  const int across = std::max(0, width - 2 * margin);
+  const int room = std::max(0, bottom - top);
+  if (across - gap >= room * 3 / 2) {
+    // A wide view, a laptop's screen: the current picture on the left as tall as the
+    // view lets it be, to three fifths of the width; beside it the next picture over
+    // the notes, which keep at least half of that column. Under the current picture
+    // the screen's English, where it was shown.
+    l.current = PictureIn(margin, top, (across - gap) * 62 / 100, room);
+    const int column = margin + l.current.w + gap;
+    const int columnW = std::max(0, width - margin - column);
+    l.next = PictureIn(column, top + label, columnW, (room - label) / 2);
+    const int notesTop = l.next.y + l.next.h + gap;
+    l.notes = {column, notesTop, columnW, std::max(0, bottom - notesTop)};
+    const int englishTop = top + l.current.h + gap;
+    l.english = {margin, englishTop, l.current.w, std::max(0, bottom - englishTop)};
     return l;
   }
-  // The current picture takes three fifths of the width, the next the rest.
-  const int inner = width - 2 * margin - gap;
-  int currentW = inner * 3 / 5;
-  int currentH = currentW * 10 / 16;
-  // The notes keep at least three tenths of the view: a presenter reads them more than
-  // the copy of what the audience sees.
-  const int notesMin = height * 3 / 10;
-  if (top + currentH + gap + notesMin > height - margin) {
-    currentH = std::max(1, height - margin - notesMin - gap - top);
-    currentW = currentH * 16 / 10;
+  // A squarer or a narrow view: the current picture across it, to a little over half
+  // of its height; the next beside it where there is room, else under it on the left
+  // and the notes beside that.
+  l.current = PictureIn(margin, top, across, room * 55 / 100);
+  const int besideX = margin + l.current.w + gap;
+  const int besideW = width - margin - besideX;
+  if (besideW >= l.current.w * 3 / 10) {
+    l.next = PictureIn(besideX, top + label, std::min(besideW, l.current.w * 3 / 4),
+                       l.current.h - label);
+    const int notesTop = top + l.current.h + gap;
+    l.notes = {margin, notesTop, across, std::max(0, bottom - notesTop)};
+    return l;
   }
-  l.current = {margin, top, currentW, currentH};
-  // The next picture is the lesser one, however wide the view, and no lower than the
-  // current one.
-  const int nextW = std::min({inner - currentW, currentW * 3 / 4, (currentH - label) * 16 / 10});
-  l.next = {margin + currentW + gap, top + label, nextW, nextW * 10 / 16};
-  const int notesTop = top + currentH + gap;
-  l.notes = {margin, notesTop, width - 2 * margin, std::max(0, height - margin - notesTop)};
+  const int below = top + l.current.h + gap;
+  l.next = PictureIn(margin, below + label, (across - gap) / 2, bottom - below - label);
+  l.notes = {margin + l.next.w + gap, below, std::max(0, across - l.next.w - gap),
+             std::max(0, bottom - below)};
   return l;
 }
 
@@ -321,6 +365,8 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
   }
   fit.visible = std::min(fit.height, box.h);
   if (fit.height > box.h) {
+    // The mark that there is more takes the box's last row: no line under it.
+    const int room = std::max(1, box.h - Scaled(kMoreMark, scale));
     // Whole lines only: the tops and bottoms of the notes' lines at that size.
     std::vector<std::pair<int, int>> lines;
     PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
@@ -334,34 +380,86 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
     g_object_unref(layout);
     // The first line from which the rest fits, and the lines a page holds.
     std::size_t last = lines.size() - 1;
-    while (last > 0 && fit.height - lines[last - 1].first <= box.h) --last;
+    while (last > 0 && fit.height - lines[last - 1].first <= room) --last;
     std::size_t page = 0;
-    while (page < lines.size() && lines[page].second - lines[0].first <= box.h) ++page;
+    while (page < lines.size() && lines[page].second - lines[0].first <= room) ++page;
     // A page down keeps its last line in sight.
     const std::size_t step = std::max<std::size_t>(page > 1 ? page - 1 : 1, 1);
     const std::size_t first =
         std::min(static_cast<std::size_t>(std::max(state.notesScroll, 0)) * step, last);
     fit.offset = lines[first].first;
     std::size_t end = first;
-    while (end < lines.size() && lines[end].second - fit.offset <= box.h) ++end;
+    while (end < lines.size() && lines[end].second - fit.offset <= room) ++end;
     fit.visible = (end > first ? lines[end - 1].second : lines[first].second) - fit.offset;
-    fit.visible = std::min(fit.visible, box.h);
+    fit.visible = std::min(fit.visible, room);
     fit.moreAbove = first > 0;
     fit.moreBelow = end < lines.size();
   }
   return fit;
 }
 
-// The notes' box and the English's beside it, when there is English to show.
-std::pair<Rect, Rect> NotesBoxes(const PresenterLayout& l, const PresenterViewState& state, int gap) {
+// The notes' box and the English's: under the current picture where there is room for
+// its heading and two lines, else beside the notes.
+std::pair<Rect, Rect> NotesBoxes(const PresenterLayout& l, const PresenterViewState& state,
+                                 double s) {
   Rect notes = l.notes, english{};
-  if (!state.english.empty() && notes.w > 3 * gap) {
+  const int gap = Scaled(kGap, s);
+  if (state.english.empty()) return {notes, english};
+  if (l.english.w > 0 && l.english.h >= Scaled(90, s)) return {notes, l.english};
+  if (notes.w > 3 * gap) {
     english = notes;
     notes.w = (l.notes.w - gap) * 62 / 100;
     english.x = notes.x + notes.w + gap;
     english.w = l.notes.x + l.notes.w - english.x;
   }
   return {notes, english};
+}
+
+// One line of text, shortened with an ellipsis where it is wider than `width`.
+void Line(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
+          int width, bool bold = false) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_width(layout, std::max(width, 1) * PANGO_SCALE);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  SetColour(cr, colour);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+}
+
+// Wrapped text within `width` x `height`, its last line ending in an ellipsis where the
+// rest does not fit; returns the height drawn.
+int Bounded(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
+            int width, int height) {
+  if (height <= 0) return 0;
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_width(layout, std::max(width, 1) * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_height(layout, height * PANGO_SCALE);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  // Not even one line fits: nothing rather than a cut one.
+  if (h <= height) {
+    SetColour(cr, colour);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+  }
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return std::min(h, height);
 }
 
 void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterViewState& state,
@@ -410,21 +508,21 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
     Text(cr.get(), *state.left < 0 ? "over" : "left", infoRight, l.header.y + pt(8), pt(20),
          kQuiet, -1, false, true);
 
-  // Where the show stands; under it the timer, the clock, the pace and what else runs.
+  // Where the show stands; under it the timer, the clock, the pace and what else runs,
+  // each as far as there is room beside the countdown.
   std::string where = state.passStep > 0 ? "step " + std::to_string(state.passStep) : "starting";
   if (state.passStep > 0 && state.passLength > 0)
     where += " of " + std::to_string(state.passLength);
   if (!state.slide.empty()) where += "  ·  " + state.slide;
-  cairo_save(cr.get());
-  cairo_rectangle(cr.get(), l.header.x, l.header.y, std::max(infoRight - pt(60) - l.header.x, 1),
-                  l.header.h);
-  cairo_clip(cr.get());
-  Text(cr.get(), where, l.header.x, l.header.y, pt(30), kText, -1, true);
-  cairo_restore(cr.get());
+  Line(cr.get(), where, l.header.x, l.header.y, pt(30), kText, infoRight - pt(60) - l.header.x,
+       true);
 
   double x = l.header.x;
   const double line2 = l.header.y + pt(46);
-  const auto say = [&](const std::string& text, Colour colour, bool bold = false) {
+  const int line2Right = infoRight;
+  // `brief`: what is said where the whole does not fit.
+  const auto say = [&](const std::string& text, Colour colour, bool bold = false,
+                       const std::string& brief = "") {
     PangoLayout* layout = pango_cairo_create_layout(cr.get());
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, kFont);
@@ -434,7 +532,16 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
     pango_layout_set_text(layout, text.c_str(), -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
-    if (x + w <= infoRight - pt(60) || x == l.header.x) {
+    if (x + w > line2Right && !brief.empty()) {
+      pango_layout_set_text(layout, brief.c_str(), -1);
+      pango_layout_get_pixel_size(layout, &w, &h);
+    }
+    if (x == l.header.x && x + w > line2Right) {
+      pango_layout_set_width(layout, std::max(line2Right - static_cast<int>(x), 1) * PANGO_SCALE);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      w = line2Right - static_cast<int>(x);
+    }
+    if (x + w <= line2Right) {
       SetColour(cr.get(), colour);
       cairo_move_to(cr.get(), x, line2);
       pango_cairo_show_layout(cr.get(), layout);
@@ -444,12 +551,11 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
     g_object_unref(layout);
   };
   if (!state.projector.empty()) say("PROJECTOR " + state.projector, kRed, true);
-  std::string timer = "timer " + ClockText(state.elapsed);
+  const std::string timer = "timer " + ClockText(state.elapsed);
   if (!state.timerStarted)
-    timer += " (starts at the first move; T)";
-  else if (!state.timerRunning)
-    timer += " paused";
-  say(timer, state.timerRunning ? kText : kAmber);
+    say(timer + " (starts at the first move; T)", kAmber, false, timer + " (T)");
+  else
+    say(state.timerRunning ? timer : timer + " paused", state.timerRunning ? kText : kAmber);
   say(state.wallClock, kQuiet);
   if (state.pace) {
     const Pace& p = *state.pace;
@@ -483,10 +589,10 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   } else if (state.next != nullptr) {
     Picture(cr.get(), *state.next, l.next);
   } else {
-    Text(cr.get(), "(the end of the pass)", l.next.x, l.next.y, pt(18), kQuiet);
+    Line(cr.get(), "(the end of the pass)", l.next.x, l.next.y, pt(18), kQuiet, l.next.w);
   }
 
-  const auto [notesBox, englishBox] = NotesBoxes(l, state, pt(kGap));
+  const auto [notesBox, englishBox] = NotesBoxes(l, state, s);
   const NotesFit fit = FitNotesOn(cr.get(), state, notesBox, s);
   cairo_save(cr.get());
   cairo_rectangle(cr.get(), notesBox.x, notesBox.y, notesBox.w, fit.visible);
@@ -503,22 +609,16 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   if (fit.moreBelow || fit.moreAbove) {
     const std::string mark = fit.moreBelow ? (fit.moreAbove ? "▲ [   ] ▼ more" : "] ▼ more")
                                            : "▲ [ more";
-    const int h = pt(26);
-    cairo_rectangle(cr.get(), notesBox.x + notesBox.w - pt(180), notesBox.y + notesBox.h - h, pt(180), h);
-    SetColour(cr.get(), kGround);
-    cairo_fill(cr.get());
+    const int h = pt(kMoreMark);
     Text(cr.get(), mark, notesBox.x + notesBox.w, notesBox.y + notesBox.h - h, pt(18), kAmber, -1,
          true, true);
   }
   if (englishBox.w > 0) {
-    cairo_save(cr.get());
-    cairo_rectangle(cr.get(), englishBox.x, englishBox.y, englishBox.w, englishBox.h);
-    cairo_clip(cr.get());
-    const int head = Text(cr.get(), "On the screen, in English", englishBox.x, englishBox.y, pt(16),
-                          kQuiet, englishBox.w);
-    Text(cr.get(), state.english, englishBox.x, englishBox.y + head + pt(6), pt(19), kBlue,
-         englishBox.w);
-    cairo_restore(cr.get());
+    const int head = Bounded(cr.get(), "On the screen, in English", englishBox.x, englishBox.y,
+                             pt(16), kQuiet, englishBox.w, englishBox.h);
+    const int below = head + pt(6);
+    Bounded(cr.get(), state.english, englishBox.x, englishBox.y + below, pt(19), kBlue,
+            englishBox.w, englishBox.h - below);
   }
   cairo_surface_flush(surface);
 }

@@ -32,11 +32,15 @@ struct PresenterViewState {
   std::string notes;           // Markdown: bold, italic, lists, paragraphs
   int notesSize = 0;           // steps larger or smaller than the view's own size
   int notesScroll = 0;         // steps down the notes that do not fit
-  std::string english;         // the screen's English, beside the notes; "" for none
+  std::string english;         // the screen's English, beside the notes or under the
+                               // current picture; "" for none
 };
 
+// Where the view's parts lie, none over another, all within the view; the pictures
+// 16:10 exactly. `english`: room under the current picture for the screen's English,
+// empty where there is none (the English then shares the notes' box).
 struct PresenterLayout {
-  Rect header, current, next, notes;
+  Rect header, current, next, notes, english;
 };
 
 inline constexpr int kPresenterWidth = 1280;

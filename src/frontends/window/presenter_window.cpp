@@ -62,7 +62,7 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
                             kScreenHeight);
   if (live_ == nullptr)
     throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
-  SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
+  targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -70,6 +70,7 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
 
 PresenterWindow::~PresenterWindow() {
   if (view_ != nullptr) SDL_DestroyTexture(view_);
+  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
   if (live_ != nullptr) SDL_DestroyTexture(live_);
   put_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -168,8 +169,7 @@ void PresenterWindow::present() {
   SDL_RenderClear(renderer_);
   if (view_ != nullptr) SDL_RenderCopy(renderer_, view_, nullptr, nullptr);
   const Rect r = content_->livePicture(viewSize_.w, viewSize_.h);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_RenderCopy(renderer_, live_, nullptr, &dst);
+  copyLive({r.x, r.y, r.w, r.h});
   SDL_RenderPresent(renderer_);
   if (put_) put_->forget();
   presentNeeded_ = wholeNeeded_ = false;
@@ -182,12 +182,44 @@ void PresenterWindow::presentParts(bool clocks) {
   const Rect c = content_->clocksArea(viewSize_.w, viewSize_.h);
   SDL_Rect parts[2] = {{r.x, r.y, r.w, r.h}, {c.x, c.y, c.w, c.h}};
   if (clocks) SDL_RenderCopy(renderer_, view_, &parts[1], &parts[1]);
-  SDL_RenderCopy(renderer_, live_, nullptr, &parts[0]);
+  copyLive(parts[0]);
   SDL_RenderFlush(renderer_);
   const int count = clocks ? 2 : 1;
   if (!put_ || !put_->put({parts, static_cast<std::size_t>(count)}))
     SDL_UpdateWindowSurfaceRects(window_, parts, count);
   ++presents_;
+}
+
+// The live picture at any size as the view draws its next picture: whole factors
+// nearest-neighbour, the last, fractional step linear.
+void PresenterWindow::copyLive(const SDL_Rect& dst) {
+  if (dst.w <= 0 || dst.h <= 0) return;
+  const int fx = (dst.w + kScreenWidth - 1) / kScreenWidth;
+  const int fy = (dst.h + kScreenHeight - 1) / kScreenHeight;
+  const bool whole = dst.w == fx * kScreenWidth && dst.h == fy * kScreenHeight;
+  const Size stage{fx * kScreenWidth, fy * kScreenHeight};
+  if (!whole && (fx > 1 || fy > 1) && targets_ && !(stage_ != nullptr && stageSize_ == stage)) {
+    if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+    stage_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, stage.w, stage.h);
+    stageSize_ = stage;
+    if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+  }
+  if (whole || ((fx > 1 || fy > 1) && stage_ != nullptr && stageSize_ == stage &&
+                SDL_SetRenderTarget(renderer_, stage_) == 0)) {
+    SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
+    if (whole) {
+      SDL_RenderCopy(renderer_, live_, nullptr, &dst);
+      return;
+    }
+    SDL_RenderCopy(renderer_, live_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, stage_, nullptr, &dst);
+    return;
+  }
+  // Smaller than the screen itself (or no stage to be had): as the view draws its
+  // next picture then, nearest-neighbour.
+  SDL_SetTextureScaleMode(live_, SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, live_, nullptr, &dst);
 }
 
 bool PresenterWindow::fullscreen() const {

@@ -54,12 +54,16 @@ class PresenterWindow {
   Size outputSize() const;
   void present();
   void presentParts(bool clocks);
+  void copyLive(const SDL_Rect& dst);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* view_ = nullptr;  // the view as its owner drew it
   Size viewSize_;
   SDL_Texture* live_ = nullptr;  // the presentation's frame
+  SDL_Texture* stage_ = nullptr;  // it at whole factors, on its way to the live picture's size
+  Size stageSize_;
+  bool targets_ = false;
   std::uint32_t id_ = 0;
   double frameInterval_;
 

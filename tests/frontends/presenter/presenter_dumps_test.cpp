@@ -15,20 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the picture drawn in `rect` of the view is `dump` scaled, nearest neighbour:
-// every third pixel of the rectangle against the dot under its centre.
+// Whether the picture drawn in `rect` of the view is `dump` scaled: every third pixel
+// of the rectangle against the dot under its centre. Larger than the screen, and not
+// at a whole factor, the last step is smooth: pixels near a dot's edge mix two dots
+// and are not looked at.
 bool ShowsScaled(const platform::Image& view, const nlohmann::json& rect,
                  const platform::Image& dump) {
   const int x0 = rect[0], y0 = rect[1], w = rect[2], h = rect[3];
-  int misses = 0;
+  const bool smooth = w > dump.width && w % dump.width != 0;
+  int misses = 0, looked = 0;
   for (int y = 1; y < h - 1; y += 3)
     for (int x = 1; x < w - 1; x += 3) {
-      const int gx = static_cast<int>((x + 0.5) * dump.width / w);
-      const int gy = static_cast<int>((y + 0.5) * dump.height / h);
+      const double fx = (x + 0.5) * dump.width / w, fy = (y + 0.5) * dump.height / h;
+      const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
+      if (smooth && (fx - gx < 0.25 || fx - gx > 0.75 || fy - gy < 0.25 || fy - gy > 0.75))
+        continue;
+      ++looked;
       misses += !(view.at(x0 + x, y0 + y) == dump.at(gx, gy));
     }
   // A pixel on the edge between two dots may fall either way.
-  return misses * 200 < (w / 3) * (h / 3);
+  return looked > 0 && misses * 200 < looked;
 }
 
 TEST(PresenterView, EveryStepShowsItsScreenTheNextAndItsNotes) {

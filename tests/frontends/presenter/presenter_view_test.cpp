@@ -6,11 +6,80 @@
 
 #include <algorithm>
 #include <cmath>
-
-
+#include <string>
+#include <vector>
 
 namespace qz::platform {
 namespace {
+
+bool Inside(const Rect& r, int w, int h) {
+  return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+         a.y < b.y + b.h && b.y < a.y + a.h;
+}
+long Area(const Rect& r) { return long{r.w} * r.h; }
+
+// From the smallest window to a 4K screen, laptops' shapes, a squarer and a narrow
+// window beside the presentation: every part within the view and clear of the others,
+// the pictures exactly 16:10, the current the larger; and each larger size of a shape
+// gives both pictures and the notes more room.
+TEST(PresenterLayout, GrowsWithTheViewAndKeepsItsPartsApart) {
+  const std::vector<std::vector<std::pair<int, int>>> shapes = {
+      {{320, 200}, {800, 500}, {1280, 800}, {1680, 1050}, {2560, 1600}, {3840, 2400}},
+      {{854, 480}, {1366, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}},
+      {{640, 480}, {1024, 768}, {1600, 1200}},
+      {{320, 400}, {640, 800}, {800, 1000}, {1080, 1920}},
+  };
+  for (const auto& sizes : shapes) {
+    PresenterLayout last;
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      const PresenterLayout l = LayOutPresenter(w, h);
+      const std::pair<const char*, Rect> parts[] = {
+          {"header", l.header}, {"current", l.current}, {"next", l.next},
+          {"notes", l.notes},   {"english", l.english},
+      };
+      for (std::size_t i = 0; i < std::size(parts); ++i) {
+        EXPECT_TRUE(Inside(parts[i].second, w, h)) << parts[i].first;
+        for (std::size_t j = i + 1; j < std::size(parts); ++j)
+          EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+              << parts[i].first << " over " << parts[j].first;
+      }
+      for (const Rect& picture : {l.current, l.next}) {
+        ASSERT_GT(picture.w, 0);
+        EXPECT_EQ(picture.w * 10, picture.h * 16) << picture.w << "x" << picture.h;
+      }
+      EXPECT_GT(l.current.w, l.next.w);
+      EXPECT_GT(l.notes.h, 0);
+      // The clocks' redraw covers the header and stops above the pictures.
+      const Rect clocks = PresenterClocksArea(w, h);
+      EXPECT_LE(l.header.y + l.header.h, clocks.h);
+      EXPECT_LE(clocks.h, std::min(l.current.y, l.next.y));
+      if (last.current.w > 0) {
+        EXPECT_GT(l.current.w, last.current.w);
+        EXPECT_GT(l.next.w, last.next.w);
+        EXPECT_GT(Area(l.notes), Area(last.notes));
+      }
+      last = l;
+    }
+  }
+}
+
+// On a laptop's screen the pictures take the view's room rather than a small window's.
+TEST(PresenterLayout, ALaptopsScreenIsUsed) {
+  const struct {
+    int w, h;
+  } cases[] = {{1280, 800}, {1920, 1080}, {3840, 2160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const PresenterLayout l = LayOutPresenter(c.w, c.h);
+    EXPECT_GE(l.current.w * 100, c.w * 55) << "the current picture across most of the width";
+    EXPECT_GE(l.next.w * 100, c.w * 33);
+    EXPECT_GE(Area(l.current) + Area(l.next) + Area(l.notes), long{c.w} * c.h * 55 / 100);
+  }
+}
 
 TEST(NotesMarkup, AFewMarkdownFormsAndTheRestAsText) {
   const struct {
