@@ -1,4 +1,5 @@
 #include "frontends/common/host_options.h"
+#include "frontends/common/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
     const auto at = usage.find(std::string("\n  ") + key, keys);
     EXPECT_NE(at, std::string::npos);
   }
-  EXPECT_EQ(WindowKeys().size(),
+  EXPECT_EQ(KeyTable().size(),
             static_cast<std::size_t>(
                 std::count(usage.begin() + static_cast<long>(keys) + 1, usage.end(), '\n') - 1));
 }

@@ -1,13 +1,13 @@
-// Where the Presenter draws: with the presenter's view open, what is for the presenter
+// Where the show's controls draw: with the presenter's view open, what is for the presenter
 // goes on the view's live picture only and the show keeps what the audience is to see
 // (a blank, a frozen picture); without it, as on one screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "frontends/album/step_album.h"
 #include "frontends/common/host_pointer.h"
-#include "frontends/common/presenter.h"
-#include "frontends/common/step_album.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/sources/navigation.h"
 #include "platform/machine/machine.h"
 #include "driver/driver.h"
@@ -31,7 +31,7 @@ const Image kB = Plain({0, 170, 0});
 struct Drawn {
   Image show, live;
 };
-Drawn Both(Presenter& p, const Image& picture, double now = 0) {
+Drawn Both(ShowControls& p, const Image& picture, double now = 0) {
   Drawn d{picture, picture};
   p.decorateShow(d.show, now);
   p.decorateLive(d.live, now);
@@ -40,7 +40,7 @@ Drawn Both(Presenter& p, const Image& picture, double now = 0) {
 
 TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   // The key list, a step number typed, a message: all on the view.
   for (const char* keys : {"?", "4"}) {
@@ -67,7 +67,7 @@ TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
 
 TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   Both(p, kA);
   p.type("f", false, 0);
@@ -91,7 +91,7 @@ TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
 
 TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   struct Case {
     const char* key;
@@ -106,16 +106,16 @@ TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
     EXPECT_NE(d.live.pixels, kA.pixels) << "and marks the blank";
     // Esc in fullscreen ends the blank, asks nothing of the window, moves nothing.
     EXPECT_TRUE(p.takesEscape());
-    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), HostRequest::None);
+    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), ControlAction::None);
     EXPECT_EQ(Both(p, kA).show.pixels, kA.pixels);
     EXPECT_FALSE(p.takesEscape());
-    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), HostRequest::LeaveFullscreen);
+    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), ControlAction::LeaveFullscreen);
   }
 }
 
 TEST(PresenterDrawing, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   p.viewPointer(GraphicsPoint{320, 200}, 0);
   Drawn d = Both(p, kA);
@@ -135,7 +135,7 @@ TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   test::TestSettings settings = test::DefaultSettings();
   settings.passes = 1;
   settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
-  Presenter* presenter = nullptr;
+  ShowControls* presenter = nullptr;
   std::string atStep4;
   bool drawnOnlyOnTheShow = false;
   settings.onStep = [&](const StepInfo& step, const Machine&) {
@@ -146,7 +146,7 @@ TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
     drawnOnlyOnTheShow = d.show.pixels != kA.pixels && d.live.pixels == kA.pixels;
   };
   test::TestRuntime t(std::move(settings));
-  Presenter p(t.machine(), false);
+  ShowControls p(t.machine(), false);
   p.attach(nullptr, nullptr, nullptr, &t.runtime());
   p.setView(true, true);
   presenter = &p;
@@ -189,14 +189,14 @@ TEST(PresenterMouse, ClicksOutsideTheProgramsHitAreasMove) {
 
 TEST(PresenterMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   EXPECT_EQ(p.wheel(-1), Move::Forward);
   EXPECT_EQ(p.wheel(2), Move::Back);
   EXPECT_EQ(p.pictureButton(320, 200, PointerButton::Left, true), Move::Forward);
   EXPECT_EQ(p.pictureButton(10, 390, PointerButton::Left, false), Move::Forward)
       << "the release of the host's press is the host's, wherever it is";
   EXPECT_EQ(p.pictureButton(10, 390, PointerButton::Left, false), std::nullopt);
-  Presenter locked(machine, true);
+  ShowControls locked(machine, true);
   EXPECT_EQ(locked.wheel(-1), std::nullopt);
 }
 
@@ -227,7 +227,7 @@ class PresenterWithAlbum : public ::testing::Test {
   Machine machine_;
   StepAlbum album_;
   NavigationSource navigation_{[] { return 0; }};
-  Presenter presenter_;
+  ShowControls presenter_;
 };
 
 TEST_F(PresenterWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
