@@ -48,6 +48,31 @@ TEST(HostOptions, DashHIsHelpOnlyBeforeTheProgramsArguments) {
   }
 }
 
+// The page reads the list, not the parser's errors, to know a switch from an option
+// with a value: the two must agree for every option.
+TEST(HostOptions, TheListSaysWhichOptionsTakeAValueAsTheParserDoes) {
+  ASSERT_FALSE(HostOptionList().empty());
+  for (const OptionInfo& option : HostOptionList()) {
+    SCOPED_TRACE(std::string(option.name));
+    EXPECT_EQ(FindHostOption(option.name), &option);
+    const std::string bare = "--" + std::string(option.name);
+    const std::string given = bare + "=x";
+    EXPECT_EQ(option.takesValue(), [&] {
+      try {
+        Parse({bare});
+        return false;
+      } catch (const OptionError& e) {
+        return std::string(e.what()).find("needs a value") != std::string::npos;
+      }
+    }());
+    if (!option.takesValue()) {
+      EXPECT_THROW(Parse({given}), OptionError);
+    }
+  }
+  EXPECT_EQ(FindHostOption("bogus"), nullptr);
+  EXPECT_EQ(FindHostOption("--mute"), nullptr) << "names go without their dashes";
+}
+
 TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
   const std::string usage = UsageText();
   const auto keys = usage.find("\nKeys in the window and in the browser");
