@@ -41,7 +41,7 @@ struct ControlState {
 };
 
 // What a key asks for. The four marked "front end" are the front end's to carry out:
-// the controls hand them back.
+// the controls hand them back, and carry out the rest themselves.
 enum class ControlAction {
   None,
   ProgramKeys,  // keys for the program's key buffer
@@ -50,7 +50,8 @@ enum class ControlAction {
   LeaveFullscreen,   // front end
   Screenshot,        // front end
   TogglePause,
-  SwapDisplays,  // front end: the presentation and the presenter's view, each to the other's display
+  // Front end: the presentation and the presenter's view, each to the other's display.
+  SwapDisplays,
   OpenOverview,  // the host fills in the overview and sets the mode
   Redraw,        // only what the host draws changed
   Freeze,        // the state's `frozen` changed: the show's picture is kept or let go

@@ -254,8 +254,8 @@ void ShowControls::followScreen(double now) {
       captionOrder_.push_back(ja);
   std::string text;
   for (const std::string& ja : captionOrder_) {
-    const auto it = std::find_if(english.begin(), english.end(),
-                                 [&](const auto& e) { return e.first == ja; });
+    const auto it =
+        std::find_if(english.begin(), english.end(), [&](const auto& e) { return e.first == ja; });
     if (it == english.end()) continue;
     if (!text.empty()) text += '\n';
     text += it->second;

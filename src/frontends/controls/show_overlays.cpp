@@ -25,8 +25,7 @@ constexpr int kLaserRadius = 6;
 bool ShowControls::showDecorated() const {
   if (state_.mode == ControlMode::Blank || state_.frozen || state_.captions) return true;
   if (state_.viewOpen) return audiencePointer_.has_value();
-  return state_.mode != ControlMode::Show || paused_ || !state_.digits.empty() ||
-         !message_.empty();
+  return state_.mode != ControlMode::Show || paused_ || !state_.digits.empty() || !message_.empty();
 }
 
 bool ShowControls::liveDecorated() const {

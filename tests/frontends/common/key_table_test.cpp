@@ -25,11 +25,21 @@ std::vector<std::string> ListedKeys(std::string_view keys) {
 
 std::string NameOf(HostKey key) {
   static const std::map<HostKey, std::string> kNames{
-      {HostKey::Enter, "Enter"},       {HostKey::Escape, "Esc"},   {HostKey::Backspace, "Backspace"},
-      {HostKey::Tab, "Tab"},           {HostKey::Delete, "Delete"}, {HostKey::Left, "Left"},
-      {HostKey::Right, "Right"},       {HostKey::Up, "Up"},         {HostKey::Down, "Down"},
-      {HostKey::PageDown, "PageDown"}, {HostKey::PageUp, "PageUp"}, {HostKey::Home, "Home"},
-      {HostKey::End, "End"},           {HostKey::F1, "F1"},         {HostKey::F11, "F11"},
+      {HostKey::Enter, "Enter"},
+      {HostKey::Escape, "Esc"},
+      {HostKey::Backspace, "Backspace"},
+      {HostKey::Tab, "Tab"},
+      {HostKey::Delete, "Delete"},
+      {HostKey::Left, "Left"},
+      {HostKey::Right, "Right"},
+      {HostKey::Up, "Up"},
+      {HostKey::Down, "Down"},
+      {HostKey::PageDown, "PageDown"},
+      {HostKey::PageUp, "PageUp"},
+      {HostKey::Home, "Home"},
+      {HostKey::End, "End"},
+      {HostKey::F1, "F1"},
+      {HostKey::F11, "F11"},
       {HostKey::F12, "F12"},
   };
   return kNames.at(key);

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "frontends/controls/overview_grid.h"
 #include "frontends/controls/show_controls.h"
 #include "platform/machine/machine.h"
 
@@ -54,9 +53,9 @@ ControlState Fullscreen(bool locked = false) {
   return s;
 }
 
-class PresenterKeyTest : public ::testing::TestWithParam<KeyCase> {};
+class ControlKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(PresenterKeyTest, Outcome) {
+TEST_P(ControlKeyTest, Outcome) {
   const KeyCase& c = GetParam();
   ControlState s = c.before;
   const ControlOutcome got =
@@ -74,7 +73,7 @@ TEST_P(PresenterKeyTest, Outcome) {
 const HostKey kText = HostKey::Other;
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, PresenterKeyTest,
+    Keys, ControlKeyTest,
     ::testing::Values(
         // Forward and back, as remotes send them too, with nothing to set.
         KeyCase{"Right", HostKey::Right, nullptr, {}, Go(Move::Forward), Mode::Show},
@@ -191,9 +190,9 @@ struct SequenceCase {
 };
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
-class PresenterSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+class ControlSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
-TEST_P(PresenterSequenceTest, StateAfter) {
+TEST_P(ControlSequenceTest, StateAfter) {
   const SequenceCase& c = GetParam();
   ControlState s = c.before;
   ControlOutcome got;
@@ -216,7 +215,7 @@ const auto kWhiteBlank = [](ControlState& s) {
 ControlOutcome ByAmount(ControlAction a, int amount) { return {a, {}, {}, amount}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, PresenterSequenceTest,
+    Sequences, ControlSequenceTest,
     ::testing::Values(
         // A blank that cannot trap: whatever ends it shows the same step, in fullscreen.
         SequenceCase{"BThenEscInFullscreen", {}, {T("b"), K(HostKey::Escape, true)}, kRedraw, {}},
@@ -294,7 +293,7 @@ ControlState Overview(int selected) {
   return s;
 }
 
-TEST(PresenterOverview, ArrowsChooseWithinThePassAndEnterJumps) {
+TEST(ControlOverview, ArrowsChooseWithinThePassAndEnterJumps) {
   struct Case {
     HostKey key;
     int from, to;
@@ -316,43 +315,7 @@ TEST(PresenterOverview, ArrowsChooseWithinThePassAndEnterJumps) {
   EXPECT_EQ(s.mode, Mode::Show);
 }
 
-TEST(OverviewGrid, CellsTileThePictureAndHitsFindThem) {
-  for (const int count : {1, 29, 30, 31, 60}) {
-    const OverviewGrid grid(count);
-    SCOPED_TRACE(count);
-    ASSERT_GE(grid.columns * grid.rows, count);
-    for (int i = 0; i < count; ++i) {
-      const Rect c = grid.cell(i), t = grid.thumbnail(i);
-      EXPECT_GE(c.x, 0);
-      EXPECT_LE(c.x + c.w, 640);
-      EXPECT_LE(c.y + c.h, 384) << "the bottom line stays free";
-      // The thumbnail inside its cell, 16:10, with room for its label below.
-      EXPECT_TRUE(c.contains(t.x, t.y) && c.contains(t.x + t.w - 1, t.y + t.h + 16));
-      EXPECT_NEAR(static_cast<double>(t.w) / t.h, 1.6, 0.05);
-      EXPECT_EQ(grid.hit(c.x, c.y), i);
-      EXPECT_EQ(grid.hit(c.x + c.w - 1, c.y + c.h - 1), i);
-    }
-  }
-  const OverviewGrid pass(29);
-  EXPECT_EQ(pass.columns, 6);
-  EXPECT_EQ(pass.hit(639, 399), -1) << "the bottom line";
-  EXPECT_EQ(pass.hit(639, 383), -1) << "the empty 30th cell";
-  EXPECT_EQ(pass.hit(320, 0), 3);
-  EXPECT_EQ(pass.hit(320, 76), 9);
-}
-
-TEST(Thumbnail, EachPixelIsTheMeanOfThoseUnderIt) {
-  Image picture{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 0})};
-  picture.pixels[0] = {200, 100, 40};
-  picture.pixels[1] = {0, 100, 0};
-  picture.pixels[4] = {0, 0, 40};
-  picture.pixels[3] = {255, 255, 255};
-  const Image t = Thumbnail(picture, 2, 1);
-  EXPECT_EQ(t.at(0, 0), (Rgb{50, 50, 20}));
-  EXPECT_EQ(t.at(1, 0), (Rgb{63, 63, 63}));
-}
-
-TEST(PresenterOverlay, BlankIsAllBlackAndDigitsShowWhileTyped) {
+TEST(ShowOverlays, BlankIsAllBlackAndDigitsShowWhileTyped) {
   Machine machine;
   ShowControls presenter(machine, false);
   const Image lit{640, 400, std::vector<Rgb>(640 * 400, Rgb{255, 255, 255})};

@@ -29,7 +29,7 @@ int PanelHeight(bool page, AutoplaySource* autoplay = nullptr) {
   return rows;
 }
 
-TEST(PresenterHelp, ThePageLeavesOutTheWindowsOwnKeys) {
+TEST(KeyList, ThePageLeavesOutTheWindowsOwnKeys) {
   int windowOnly = 0;
   for (const KeyEntry& k : KeyTable()) windowOnly += k.windowOnly;
   ASSERT_GT(windowOnly, 0);

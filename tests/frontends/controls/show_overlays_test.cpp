@@ -38,7 +38,7 @@ Drawn Both(ShowControls& p, const Image& picture, double now = 0) {
   return d;
 }
 
-TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
+TEST(ShowOverlays, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
   Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
@@ -65,7 +65,7 @@ TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
   EXPECT_TRUE(p.message().empty());
 }
 
-TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
+TEST(ShowOverlays, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
   Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
@@ -89,7 +89,7 @@ TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
   EXPECT_EQ(Both(p, kB).show.at(0, 399), kB.at(0, 399));
 }
 
-TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
+TEST(ShowOverlays, BlankOnTheShowMarkedOnTheView) {
   Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
@@ -113,7 +113,7 @@ TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
   }
 }
 
-TEST(PresenterDrawing, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
+TEST(ShowOverlays, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
   Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
@@ -131,7 +131,7 @@ TEST(PresenterDrawing, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
   EXPECT_TRUE(machine.keys.empty()) << "the host's keys never reach the program";
 }
 
-TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
+TEST(ShowCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   test::TestSettings settings = test::DefaultSettings();
   settings.passes = 1;
   settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
@@ -157,7 +157,7 @@ TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   EXPECT_TRUE(drawnOnlyOnTheShow);
 }
 
-TEST(PresenterMouse, ClicksOutsideTheProgramsHitAreasMove) {
+TEST(ShowControlsMouse, ClicksOutsideTheProgramsHitAreasMove) {
   struct Case {
     int x, y;
     PointerButton button;
@@ -187,7 +187,7 @@ TEST(PresenterMouse, ClicksOutsideTheProgramsHitAreasMove) {
   }
 }
 
-TEST(PresenterMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
+TEST(ShowControlsMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
   Machine machine;
   ShowControls p(machine, false);
   EXPECT_EQ(p.wheel(-1), Move::Forward);
@@ -214,14 +214,14 @@ TEST(HostPointer, StaysWhileHeldAndGivesWayWhenIdleOrAway) {
 }
 
 // A pass's steps, for the checks on step numbers.
-class PresenterWithAlbum : public ::testing::Test {
+class ShowControlsWithAlbum : public ::testing::Test {
  protected:
   static RunSettings Settings() {
     RunSettings settings = test::DefaultSettings();
     settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
     return settings;
   }
-  PresenterWithAlbum() : album_(Settings(), ColourOrder::Default, true), presenter_(machine_, false) {
+  ShowControlsWithAlbum() : album_(Settings(), ColourOrder::Default, true), presenter_(machine_, false) {
     presenter_.attach(&navigation_, nullptr, &album_, nullptr);
   }
   Machine machine_;
@@ -230,7 +230,7 @@ class PresenterWithAlbum : public ::testing::Test {
   ShowControls presenter_;
 };
 
-TEST_F(PresenterWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
+TEST_F(ShowControlsWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
   const int length = album_.passLength();
   ASSERT_GT(length, 1);
   for (const char* d : {"9", "9"}) presenter_.type(d, false, 0);
