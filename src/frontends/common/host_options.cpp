@@ -88,7 +88,9 @@ std::filesystem::path Path(std::string_view option, std::string_view value) {
 constexpr int kMaxDisplay = 63;
 
 struct OptionRule {
-  OptionInfo info;
+  std::string_view name;
+  std::string_view valueHint;  // empty for a switch
+  std::string_view help;
   std::function<void(HostOptions&, std::string_view option, std::string_view value)> apply;
 };
 
@@ -206,7 +208,7 @@ const std::vector<OptionRule>& Rules() {
 const std::vector<OptionInfo>& HostOptionList() {
   static const std::vector<OptionInfo> list = [] {
     std::vector<OptionInfo> infos;
-    for (const OptionRule& rule : Rules()) infos.push_back(rule.info);
+    for (const OptionRule& rule : Rules()) infos.push_back({rule.name, rule.valueHint, rule.help});
     return infos;
   }();
   return list;
@@ -242,14 +244,14 @@ HostOptions ParseHostOptions(std::span<const std::string_view> args) {
     const auto eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
     const auto rule = std::find_if(Rules().begin(), Rules().end(),
-                                   [&](const OptionRule& s) { return s.info.name == name; });
+                                   [&](const OptionRule& s) { return s.name == name; });
     if (rule == Rules().end()) {
       throw OptionError("unknown option --" + Printable(name));
     }
-    const bool isFlag = !rule->info.takesValue();
+    const bool isFlag = rule->valueHint.empty();
     if (isFlag && eq != std::string_view::npos) Fail(name, "takes no value");
     if (!isFlag && eq == std::string_view::npos) {
-      Fail(name, "needs a value: --" + std::string(name) + "=" + std::string(rule->info.valueHint));
+      Fail(name, "needs a value: --" + std::string(name) + "=" + std::string(rule->valueHint));
     }
     rule->apply(options, name, eq == std::string_view::npos ? "" : body.substr(eq + 1));
   }
