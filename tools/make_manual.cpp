@@ -22,12 +22,12 @@ std::string Roff(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool optionStart = text.substr(i).starts_with("--") &&
-                             (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(');
+    const bool optionStart =
+        text.substr(i).starts_with("--") && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(');
     if (optionStart) {
       std::size_t end = i + 2;
-      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 ||
-                                   text[end] == '-'))
+      while (end < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '-'))
         ++end;
       std::string name(text.substr(i, end - i));
       out += "\\fB";
