@@ -30,6 +30,21 @@ add_custom_command(
   COMMENT "Drawing the icons from the emblem in MNT.DAT"
   VERBATIM)
 
+# The manual from its template, its KEYS section from the key table that --help and
+# the F1 list read.
+add_executable(make_manual "${PROJECT_SOURCE_DIR}/tools/make_manual.cpp"
+  "${PROJECT_SOURCE_DIR}/src/frontends/common/key_table.cpp")
+target_include_directories(make_manual PRIVATE "${PROJECT_SOURCE_DIR}/src")
+set(QZ_MAN_TEMPLATE "${PROJECT_SOURCE_DIR}/docs/qzpresent.1.in")
+set(QZ_MAN "${QZ_PACKAGE_OUT}/qzpresent.1")
+add_custom_command(
+  OUTPUT "${QZ_MAN}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${QZ_PACKAGE_OUT}"
+  COMMAND make_manual "${QZ_MAN_TEMPLATE}" "${QZ_MAN}" "${PROJECT_VERSION}"
+  DEPENDS make_manual "${QZ_MAN_TEMPLATE}"
+  COMMENT "Writing the manual's page"
+  VERBATIM)
+
 # Debian wants the manual and the changelog compressed, without a time stamp. The
 # package is native (its own upstream), so its changelog is changelog.gz.
 find_program(QZ_GZIP gzip REQUIRED)
@@ -39,9 +54,9 @@ add_custom_command(
   OUTPUT "${QZ_MAN_GZ}" "${QZ_CHANGELOG_GZ}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${QZ_PACKAGE_OUT}"
   COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\" && \"$0\" -9nc \"$3\" > \"$4\"" "${QZ_GZIP}"
-          "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_MAN_GZ}"
+          "${QZ_MAN}" "${QZ_MAN_GZ}"
           "${QZ_DATA_SOURCE}/changelog" "${QZ_CHANGELOG_GZ}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/docs/qzpresent.1" "${QZ_DATA_SOURCE}/changelog"
+  DEPENDS "${QZ_MAN}" "${QZ_DATA_SOURCE}/changelog"
   COMMENT "Compressing the manual and the changelog"
   VERBATIM)
 add_custom_target(desktop_files ALL DEPENDS ${QZ_ICON_FILES} "${QZ_MAN_GZ}" "${QZ_CHANGELOG_GZ}")

@@ -16,7 +16,7 @@
 #include "frontends/common/host_options.h"
 #include "frontends/common/host_messages.h"
 #include "frontends/common/run_settings.h"
-#include "frontends/common/step_album.h"
+#include "frontends/album/step_album.h"
 #include "frontends/export/export.h"
 #include "frontends/common/emulated_host.h"
 #include "frontends/observers/dump_writer.h"
@@ -38,7 +38,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/signals.h"
 #if QZ_HAVE_WINDOW
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/presenter/live_view.h"
 #include "frontends/window/window_host.h"
 #include "frontends/window/window_placement.h"
@@ -177,18 +177,18 @@ int Run(const HostOptions& options) {
   const std::optional<std::filesystem::path> viewSettings = ViewSettingsPath();
   WindowHost* window = dynamic_cast<WindowHost*>(host.get());
   if (window != nullptr) {
-    Presenter& presenter = window->presenter();
-    presenter.attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
+    ShowControls& controls = window->controls();
+    controls.attach(&navigation, sources.autoplay ? &*sources.autoplay : nullptr, &album,
                      &runtime);
-    if (options.captions) presenter.type("c", false, 0);
+    if (options.captions) controls.type("c", false, 0);
     if (options.presenter) {
-      if (viewSettings) presenter.setNotesSize(LoadViewSettings(*viewSettings, std::cerr).notesSize);
+      if (viewSettings) controls.setNotesSize(LoadViewSettings(*viewSettings, std::cerr).notesSize);
       presenterView.emplace(album, notes, plan, runtime, settings.startClock);
-      presenterView->follow(&presenter);
+      presenterView->follow(&controls);
       window->attachPresenterView(&*presenterView);
       // The timer starts at the first move, whichever way the show moved.
-      runtime.addObserver(presenterSteps.emplace([&presenter, window](const StepInfo& step, const Machine&) {
-        presenter.stepShown(step.passStep, window->now());
+      runtime.addObserver(presenterSteps.emplace([&controls, window](const StepInfo& step, const Machine&) {
+        controls.stepShown(step.passStep, window->now());
       }));
     }
   }
@@ -206,15 +206,15 @@ int Run(const HostOptions& options) {
     runtime.addObserver(presenterDumps.emplace(*options.dump, album, std::move(notes),
                                                std::move(plan), [&] { return runtime.now(); }));
 #if QZ_HAVE_WINDOW
-    if (window != nullptr) presenterDumps->follow(&window->presenter());
+    if (window != nullptr) presenterDumps->follow(&window->controls());
 #endif
   }
   if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
   const int status = runtime.run(qz::driver::Start);
 #if QZ_HAVE_WINDOW
   if (window != nullptr && options.presenter && viewSettings &&
-      window->presenter().notesSize() != LoadViewSettings(*viewSettings, std::cerr).notesSize)
-    SaveViewSettings(*viewSettings, {window->presenter().notesSize()}, std::cerr);
+      window->controls().notesSize() != LoadViewSettings(*viewSettings, std::cerr).notesSize)
+    SaveViewSettings(*viewSettings, {window->controls().notesSize()}, std::cerr);
 #endif
   // Without a mouse driver the program can only have ended with its message, which
   // stays on the screen as it would after a DOS program.

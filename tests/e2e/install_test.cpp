@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontends/common/host_options.h"
+#include "frontends/common/key_table.h"
 #include "frontends/export/picture_checks.h"
 #include "support/run_program.h"
 
@@ -166,7 +167,7 @@ TEST(Install, HelpVersionManualAndReadmeAgree) {
 
   // The window's keys, as the help lists them, in the README too.
   std::vector<std::string> keys;
-  for (const auto& key : platform::WindowKeys()) {
+  for (const auto& key : platform::KeyTable()) {
     std::string_view names = key.keys;
     for (std::size_t comma; (comma = names.find(", ")) != std::string_view::npos;) {
       keys.emplace_back(names.substr(0, comma));

@@ -1,5 +1,5 @@
 // The host's keyboard as the program and the window see it. Printable characters
-// arrive as typed text; the keys here come as key presses (presenter_keys.h says which
+// arrive as typed text; the keys here come as key presses (the key table says which
 // are the host's and which the program's).
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/common/decimal_text.h"
+#include "frontends/common/key_table.h"
 #include "platform/runtime/printable.h"
 
 namespace qz::platform {
@@ -88,7 +89,7 @@ constexpr int kMaxDisplay = 63;
 
 struct OptionRule {
   std::string_view name;
-  std::string_view valueHint;  // empty for a flag
+  std::string_view valueHint;  // empty for a switch
   std::string_view help;
   std::function<void(HostOptions&, std::string_view option, std::string_view value)> apply;
 };
@@ -204,30 +205,20 @@ const std::vector<OptionRule>& Rules() {
 
 }  // namespace
 
-const std::vector<WindowKey>& WindowKeys() {
-  static const std::vector<WindowKey> keys{
-      {"space, click on Ready", "go on from the Ready prompt"},
-      {"Y, N, click on Yes/N o", "at the quit question: end, or start again"},
-      {"Right, Down, PageDown", "forward one step"},
-      {"Left, Up, PageUp, Backspace", "back one step"},
-      {"Home, End", "step 1 of this pass; its quit question"},
-      {"digits, Enter", "go to that step of the pass"},
-      {"wheel, click, right button", "on the picture: forward; the right one back"},
-      {"Tab, O", "overview of the pass: arrows or click, Enter"},
-      {"B, ., W", "black (B, .) or white blank; any key ends it"},
-      {"C", "English captions of the screen over the show"},
-      {"P", "pause or resume --autoplay"},
-      {"F1, ?", "this list of keys"},
-      {"F11, Alt+Enter", "fullscreen on or off, of the focused window"},
-      {"S", "swap the displays of the show and the view", true},
-      {"F", "freeze the show while the view goes on", true},
-      {"T, R", "the view's timer: start, pause, resume; reset", true},
-      {"[, ], +, -", "notes in the view: scroll; larger, smaller", true},
-      {"L, V", "spotlight on the view's pointer; reopen view", true},
-      {"Esc", "end a blank, the overview; leave fullscreen"},
-      {"F12", "screenshot into the --shots folder", true},
-  };
-  return keys;
+const std::vector<OptionInfo>& HostOptionList() {
+  static const std::vector<OptionInfo> list = [] {
+    std::vector<OptionInfo> infos;
+    for (const OptionRule& rule : Rules()) infos.push_back({rule.name, rule.valueHint, rule.help});
+    return infos;
+  }();
+  return list;
+}
+
+const OptionInfo* FindHostOption(std::string_view name) {
+  const auto& list = HostOptionList();
+  const auto it =
+      std::find_if(list.begin(), list.end(), [&](const OptionInfo& o) { return o.name == name; });
+  return it != list.end() ? &*it : nullptr;
 }
 
 HostOptions ParseHostOptions(std::span<const std::string_view> args) {
@@ -275,9 +266,9 @@ std::string UsageText() {
   std::string text = "Usage: qzpresent [options] [program arguments]\n";
   std::vector<std::string> left;
   std::size_t width = 0;
-  for (const auto& rule : Rules()) {
-    std::string l = "--" + std::string(rule.name);
-    if (!rule.valueHint.empty()) l += "=" + std::string(rule.valueHint);
+  for (const OptionInfo& option : HostOptionList()) {
+    std::string l = "--" + std::string(option.name);
+    if (option.takesValue()) l += "=" + std::string(option.valueHint);
     width = std::max(width, l.size());
     left.push_back(std::move(l));
   }
@@ -285,15 +276,15 @@ std::string UsageText() {
   const auto line = [&](const std::string& l, std::string_view help) {
     text += "  " + l + std::string(width - l.size() + 2, ' ') + std::string(help) + "\n";
   };
-  for (std::size_t i = 0; i < left.size(); ++i) line(left[i], Rules()[i].help);
+  for (std::size_t i = 0; i < left.size(); ++i) line(left[i], HostOptionList()[i].help);
   line(endMark, "end of the options: what follows goes to the program (e.g. /W 5)");
   line("-h", "the same as --help");
   text += "\nKeys in the window and in the browser (with --locked only the program's):\n";
   std::size_t keyWidth = 0;
-  for (const auto& key : WindowKeys()) keyWidth = std::max(keyWidth, key.keys.size());
-  for (const auto& key : WindowKeys()) {
+  for (const KeyEntry& key : KeyTable()) keyWidth = std::max(keyWidth, key.keys.size());
+  for (const KeyEntry& key : KeyTable()) {
     text += "  " + std::string(key.keys) + std::string(keyWidth - key.keys.size() + 2, ' ') +
-            std::string(key.action) + "\n";
+            std::string(key.help) + "\n";
   }
   return text;
 }

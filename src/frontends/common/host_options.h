@@ -63,18 +63,22 @@ class OptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A key of the window, as the help and the manual list it.
-struct WindowKey {
-  std::string_view keys;
-  std::string_view action;
-  bool windowOnly = false;  // nothing in the browser's page
+// An option as --help lists it; the page asks it whether an option takes a value.
+struct OptionInfo {
+  std::string_view name;       // without the dashes
+  std::string_view valueHint;  // empty for a switch
+  std::string_view help;
+  bool takesValue() const { return !valueHint.empty(); }
 };
-const std::vector<WindowKey>& WindowKeys();
+// In --help's order.
+const std::vector<OptionInfo>& HostOptionList();
+// The option of that name, or none.
+const OptionInfo* FindHostOption(std::string_view name);
 
 // Throws OptionError for a malformed or unknown option. "-h" before any program
 // argument is --help.
 HostOptions ParseHostOptions(std::span<const std::string_view> args);
-// One line per option, then the window's keys.
+// One line per option, then the keys of the key table.
 std::string UsageText();
 
 }  // namespace qz::platform

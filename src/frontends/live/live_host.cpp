@@ -52,7 +52,7 @@ void LiveHost::advance(double until, bool wakeOnInput) {
     if (machine_.mouse.takeProgramMove())
       input.followProgramPointer(machine_.mouse.x(), machine_.mouse.y(), t);
     input.yieldPointer(
-        machine_.mouse.pointerShown() && controls_.state().mode != PresenterMode::Overview, t);
+        machine_.mouse.pointerShown() && controls_.state().mode != ControlMode::Overview, t);
     if (watch_.changed(machine_, t) || controls_.version() != controlsShown_)
       composeNeeded_ = presentNeeded_ = true;
     if (screen.stale()) presentNeeded_ = true;

@@ -9,7 +9,7 @@
 
 #include "frontends/common/held_buttons.h"
 #include "frontends/common/host_options.h"
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/common/screen_watch.h"
 #include "frontends/live/live_input.h"
 #include "frontends/live/live_screen.h"
@@ -48,7 +48,7 @@ class LiveHost : public Host {
 
   // The show's controls (the host's keys and overlays); the entry attaches what they
   // act on.
-  Presenter& presenter() { return controls_; }
+  ShowControls& controls() { return controls_; }
   // Presents at the next turn though nothing changed.
   void presentSoon() { presentNeeded_ = true; }
   std::uint64_t composes() const { return composes_; }
@@ -60,7 +60,7 @@ class LiveHost : public Host {
 
   Machine& machine_;
   LiveDevices devices_;
-  Presenter controls_;
+  ShowControls controls_;
   HeldButtons buttons_;
   InputTargets targets_;
   ScreenWatch watch_;

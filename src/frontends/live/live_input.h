@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "frontends/common/held_buttons.h"
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "platform/machine/mouse_driver.h"
 
 namespace qz::platform {
@@ -14,7 +14,7 @@ namespace qz::platform {
 // the program's; the pointer and the buttons to the controls while they hold the
 // picture (the overview), else to the machine's mouse.
 struct InputTargets {
-  Presenter& controls;
+  ShowControls& controls;
   MouseDriver& mouse;
   HeldButtons& buttons;
   std::function<double()> now;

@@ -10,7 +10,7 @@
 
 namespace qz::platform {
 
-class Presenter;
+class ShowControls;
 
 class LiveScreen {
  public:
@@ -43,7 +43,7 @@ class LiveScreen {
   virtual void presentLive(const Image& /*frame*/, PixelRows /*rows*/) {}
   // The presenter's state may have changed: a screen whose own keys depend on it (the
   // browser's Esc in fullscreen) follows it.
-  virtual void controlsChanged(const Presenter& /*controls*/) {}
+  virtual void controlsChanged(const ShowControls& /*controls*/) {}
 };
 
 }  // namespace qz::platform

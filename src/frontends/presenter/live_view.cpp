@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/presenter/presenter_dumps.h"
 #include "frontends/presenter/presenter_view.h"
 #include "platform/runtime/runtime.h"
@@ -20,17 +20,17 @@ double NextWhole(double now, double value) { return now + (std::floor(value) + 1
 // picture and the clocks; the notes and the album stay as they are for the whole show.
 std::uint64_t LivePresenterView::version() const {
   const auto step = static_cast<std::uint64_t>(runtime_.passStep());
-  return presenter_ != nullptr ? (presenter_->viewVersion() << 8) ^ step : step;
+  return controls_ != nullptr ? (controls_->viewVersion() << 8) ^ step : step;
 }
 
 // The clock of the day and the timer turn over each at its own whole seconds, and
 // autoplay's count with the clock.
 double LivePresenterView::nextTick(double now) const {
   double at = NextWhole(now, startClock_ + now);
-  if (presenter_ == nullptr) return at;
-  if (presenter_->timer().running())
-    at = std::min(at, NextWhole(now, presenter_->timer().elapsed(now)));
-  if (const auto due = presenter_->autoplayDue(); due && *due > now) {
+  if (controls_ == nullptr) return at;
+  if (controls_->timer().running())
+    at = std::min(at, NextWhole(now, controls_->timer().elapsed(now)));
+  if (const auto due = controls_->autoplayDue(); due && *due > now) {
     // Its whole seconds left, rounded up, change as the time left passes each.
     const double left = *due - now;
     const double whole = std::floor(left);
@@ -43,16 +43,16 @@ PresenterViewState LivePresenterView::stateAt(double now) const {
   StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
-  const PresenterTimer& timer = presenter_ != nullptr ? presenter_->timer() : idle_;
+  const PresenterTimer& timer = controls_ != nullptr ? controls_->timer() : idle_;
   PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer, now);
-  if (presenter_ == nullptr) return state;
-  const PresenterState& p = presenter_->state();
-  if (p.mode == PresenterMode::Blank) state.projector = p.whiteBlank ? "WHITE" : "BLACK";
+  if (controls_ == nullptr) return state;
+  const ControlState& p = controls_->state();
+  if (p.mode == ControlMode::Blank) state.projector = p.whiteBlank ? "WHITE" : "BLACK";
   if (p.frozen) state.projector = state.projector.empty() ? "FROZEN" : state.projector + ", FROZEN";
-  state.notesSize = presenter_->notesSize();
-  state.notesScroll = presenter_->notesScroll();
-  if (p.captions) state.english = presenter_->captions();
-  if (const auto due = presenter_->autoplayDue()) state.autoplayIn = *due - now;
+  state.notesSize = controls_->notesSize();
+  state.notesScroll = controls_->notesScroll();
+  if (p.captions) state.english = controls_->captions();
+  if (const auto due = controls_->autoplayDue()) state.autoplayIn = *due - now;
   return state;
 }
 

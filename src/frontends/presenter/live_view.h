@@ -6,7 +6,7 @@
 
 #include "frontends/common/presenter_content.h"
 #include "frontends/common/presenter_timer.h"
-#include "frontends/common/step_album.h"
+#include "frontends/album/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/presenter/talk_plan.h"
@@ -14,7 +14,7 @@
 namespace qz::platform {
 
 class Runtime;
-class Presenter;
+class ShowControls;
 
 class LivePresenterView final : public PresenterContent {
  public:
@@ -27,9 +27,9 @@ class LivePresenterView final : public PresenterContent {
         runtime_(runtime),
         startClock_(startClock) {}
 
-  // The host's presenter, whose timer, notes' scroll and size, blank, freeze, captions
+  // The show's controls, whose timer, notes' scroll and size, blank, freeze, captions
   // and autoplay the view shows; without one, a timer that never starts.
-  void follow(const Presenter* presenter) { presenter_ = presenter; }
+  void follow(const ShowControls* controls) { controls_ = controls; }
 
   std::uint64_t version() const override;
   double nextTick(double now) const override;
@@ -46,7 +46,7 @@ class LivePresenterView final : public PresenterContent {
   TalkPlan plan_;
   const Runtime& runtime_;
   double startClock_;
-  const Presenter* presenter_ = nullptr;
+  const ShowControls* controls_ = nullptr;
   PresenterTimer idle_;
   PictureCache pictures_;
 };

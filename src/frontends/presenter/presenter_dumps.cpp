@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/observers/file_output.h"
 #include "frontends/observers/png_writer.h"
 #include "platform/machine/composite.h"
@@ -57,13 +57,13 @@ void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
   const Image current = Compose(machine, true);
   const double now = now_();
   timer_.stepShown(step.passStep, now);
-  const PresenterTimer& timer = presenter_ != nullptr ? presenter_->timer() : timer_;
+  const PresenterTimer& timer = controls_ != nullptr ? controls_->timer() : timer_;
   PresenterViewState state = PresenterViewStateAt(step, album_, notes_, plan_, timer, now);
   nlohmann::json blank;
   bool frozen = false;
-  if (presenter_ != nullptr) {
-    const PresenterState& p = presenter_->state();
-    if (p.mode == PresenterMode::Blank) blank = p.whiteBlank ? "white" : "black";
+  if (controls_ != nullptr) {
+    const ControlState& p = controls_->state();
+    if (p.mode == ControlMode::Blank) blank = p.whiteBlank ? "white" : "black";
     frozen = p.frozen;
   }
   state.current = &current;

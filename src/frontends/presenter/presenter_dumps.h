@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "frontends/common/presenter_timer.h"
-#include "frontends/common/step_album.h"
+#include "frontends/album/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/presenter/talk_plan.h"
@@ -16,7 +16,7 @@
 
 namespace qz::platform {
 
-class Presenter;
+class ShowControls;
 
 // What the presenter's view shows at a step, from the step, the screen, the album, the
 // plan of the talk and its timer at `now`.
@@ -34,9 +34,9 @@ class PresenterDumps final : public Observer {
         notes_(std::move(notes)),
         plan_(std::move(plan)),
         now_(std::move(now)) {}
-  // A live show's presenter, whose timer, blank and freeze the dumps then record; without
+  // A live show's controls, whose timer, blank and freeze the dumps then record; without
   // one, a timer of their own that starts at the first move, and neither.
-  void follow(const Presenter* presenter) { presenter_ = presenter; }
+  void follow(const ShowControls* controls) { controls_ = controls; }
   // Throws OutputError when a file cannot be written.
   void stepBegun(const StepInfo& step, const Machine& machine) override;
 
@@ -47,7 +47,7 @@ class PresenterDumps final : public Observer {
   TalkPlan plan_;
   std::function<double()> now_;
   PresenterTimer timer_;
-  const Presenter* presenter_ = nullptr;
+  const ShowControls* controls_ = nullptr;
 };
 
 }  // namespace qz::platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "frontends/common/presenter_keys.h"
+#include "frontends/controls/control_keys.h"
 
 namespace qz::platform {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "frontends/common/english.h"
-#include "frontends/common/presenter.h"
-#include "frontends/common/step_album.h"
+#include "frontends/controls/show_controls.h"
+#include "frontends/album/step_album.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/presenter/talk_plan.h"
 #include "platform/runtime/host.h"
@@ -46,7 +46,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* qz_view_state() {
   const double now = Now();
   const int passStep = gSources.runtime != nullptr ? gSources.runtime->passStep() : 0;
   const PresenterTimer idle;
-  const PresenterTimer& timer = gSources.presenter != nullptr ? gSources.presenter->timer() : idle;
+  const PresenterTimer& timer = gSources.controls != nullptr ? gSources.controls->timer() : idle;
   TalkPlan plan;
   plan.duration = gSources.duration;
   const double elapsed = std::floor(timer.elapsed(now));
@@ -61,15 +61,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* qz_view_state() {
   gState[5] = left ? *left : std::numeric_limits<double>::quiet_NaN();
   gState[6] = static_cast<double>(tone);
   gState[7] = NotedSteps();
-  gState[8] = gSources.presenter != nullptr ? gSources.presenter->notesScroll() : 0;
-  gState[9] = gSources.presenter != nullptr ? gSources.presenter->notesSize() : 0;
+  gState[8] = gSources.controls != nullptr ? gSources.controls->notesScroll() : 0;
+  gState[9] = gSources.controls != nullptr ? gSources.controls->notesSize() : 0;
   return gState;
 }
 
 // The page's view is never the presenter's "open" view of the window, which would take
 // the presenter's overlays off the show: the page's view shows the show's own frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void qz_view_listening(int listening) {
-  if (gSources.presenter != nullptr) gSources.presenter->setView(listening != 0, false);
+  if (gSources.controls != nullptr) gSources.controls->setView(listening != 0, false);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qz_view_text(int which, int passStep) {

@@ -10,7 +10,7 @@
 
 namespace qz::platform {
 class Host;
-class Presenter;
+class ShowControls;
 class Runtime;
 class StepAlbum;
 }  // namespace qz::platform
@@ -19,7 +19,7 @@ namespace qz::platform::web {
 
 // The show's own parts that the view reads; they outlive the run.
 struct ViewSources {
-  Presenter* presenter = nullptr;
+  ShowControls* controls = nullptr;
   const Runtime* runtime = nullptr;
   StepAlbum* album = nullptr;
   Notes* notes = nullptr;  // the notes file's, or empty for the English summaries

@@ -14,7 +14,7 @@
 
 #include "frontends/common/host_keys.h"
 #include "frontends/common/host_options.h"
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "platform/runtime/step.h"
 
 namespace qz::platform::web {
@@ -54,10 +54,10 @@ inline bool IsTypedCharacter(std::string_view domKey) {
 // A key press of the page, as the window's: typed characters as text, named keys as
 // key presses. The page's own keys (fullscreen) were taken by the page as they came,
 // since a browser grants fullscreen only within the key's event.
-inline HostRequest PressDomKey(Presenter& presenter, std::string_view domKey, bool alt, bool repeat,
-                               bool fullscreen, double now) {
-  if (IsTypedCharacter(domKey)) return presenter.type(domKey, repeat, now);
-  return presenter.press(HostKeyOf(domKey), alt, repeat, fullscreen, now);
+inline ControlAction PressDomKey(ShowControls& controls, std::string_view domKey, bool alt,
+                                 bool repeat, bool fullscreen, double now) {
+  if (IsTypedCharacter(domKey)) return controls.type(domKey, repeat, now);
+  return controls.press(HostKeyOf(domKey), alt, repeat, fullscreen, now);
 }
 
 // The settings of the page (?W=5&NECCOLOR=1&date=1991-04-15): W is the program's /W,
@@ -182,14 +182,8 @@ inline PageSettings ReadPageQuery(std::string_view query) {
     std::string arg = "--" + name;
     // A switch (an option that takes no value) is on when named bare or with any
     // value but 0: ?mute, ?mute=1.
-    bool isSwitch = true;
-    try {
-      const std::string_view bare[] = {arg};
-      ParseHostOptions(bare);
-    } catch (const OptionError&) {
-      isSwitch = false;
-    }
-    if (isSwitch) {
+    const OptionInfo* option = FindHostOption(name);
+    if (option != nullptr && !option->takesValue()) {
       if (value == "0") continue;
     } else {
       arg += "=" + value;
@@ -243,9 +237,9 @@ struct Tap {
 // area reaches at least `finger` pixels across and down, around its middle, and a tap
 // in that reach goes to the area's middle, so that the program sees it on the area; the
 // nearest area takes a tap that two reach. Locked, every tap is the program's.
-inline Tap MeaningOfTap(int x, int y, double finger, PresenterMode mode, bool locked,
+inline Tap MeaningOfTap(int x, int y, double finger, ControlMode mode, bool locked,
                         std::optional<StepKind> prompt) {
-  if (!locked && mode != PresenterMode::Show) return {TapMeaning::Host, x, y};
+  if (!locked && mode != ControlMode::Show) return {TapMeaning::Host, x, y};
   const HitArea* nearest = nullptr;
   double nearestDistance = 0;
   const std::vector<HitArea> areas = PromptHitAreas(prompt);

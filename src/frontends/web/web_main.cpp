@@ -11,7 +11,7 @@
 #include "driver/driver.h"
 #include "frontends/common/english.h"
 #include "frontends/common/run_settings.h"
-#include "frontends/common/step_album.h"
+#include "frontends/album/step_album.h"
 #include "frontends/presenter/notes.h"
 #include "frontends/sources/autoplay_source.h"
 #include "frontends/sources/navigation.h"
@@ -54,7 +54,7 @@ int StepsOfAPass() {
 }
 
 // What the page's taps are asked about, while the program sleeps.
-const Presenter* gPresenter = nullptr;
+const ShowControls* gControls = nullptr;
 const Runtime* gRuntime = nullptr;
 bool gLocked = false;
 
@@ -64,7 +64,7 @@ Notes gNotes;
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int qz_page_tap(int x, int y, double finger) {
-  const PresenterMode mode = gPresenter != nullptr ? gPresenter->state().mode : PresenterMode::Show;
+  const ControlMode mode = gControls != nullptr ? gControls->state().mode : ControlMode::Show;
   const std::optional<StepKind> prompt = gRuntime != nullptr ? gRuntime->openPrompt() : std::nullopt;
   const web::Tap tap = web::MeaningOfTap(x, y, finger, mode, gLocked, prompt);
   return static_cast<int>(tap.meaning) << 20 | tap.y << 10 | tap.x;
@@ -138,18 +138,18 @@ int main() {
   if (autoplay) runtime.addSource(*autoplay);
   runtime.addSource(navigation);
   runtime.addObserver(marks);
-  host.presenter().attach(&navigation, autoplay ? &*autoplay : nullptr, &album, &runtime);
-  gPresenter = &host.presenter();
+  host.controls().attach(&navigation, autoplay ? &*autoplay : nullptr, &album, &runtime);
+  gControls = &host.controls();
   gRuntime = &runtime;
   gLocked = page.host.locked;
-  web::ServeView({&host.presenter(), &runtime, &album, &gNotes, page.host.duration, passLength,
+  web::ServeView({&host.controls(), &runtime, &album, &gNotes, page.host.duration, passLength,
                  &host});
   qz_page_options(autoplay.has_value(), page.host.locked, passLength,
                   page.host.duration.value_or(0), static_cast<int>(gNotes.size()));
   // A link to a step opens there by the replay of a jump, before anything is shown.
   if (startStep > 1) navigation.request({Move::ToStep, startStep});
   const int status = runtime.run(qz::driver::Start);
-  gPresenter = nullptr;
+  gControls = nullptr;
   gRuntime = nullptr;
   web::ServeView({});
   qz_web_ended(status);

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/web/web_bridge.h"
 #include "platform/machine/mouse_driver.h"
 
@@ -37,7 +37,7 @@ void WebScreen::present(const Image& frame, PixelRows /*rows*/) {
   stepToMark_ = 0;
 }
 
-void WebScreen::controlsChanged(const Presenter& controls) {
+void WebScreen::controlsChanged(const ShowControls& controls) {
   const bool take = controls.takesEscape();
   if (take == escapeTaken_) return;
   escapeTaken_ = take;

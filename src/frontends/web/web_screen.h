@@ -21,7 +21,7 @@ class WebScreen final : public LiveScreen {
   PictureLayout layout() const override;
   // While the presenter takes Esc (a blank, the overview, a step number typed), the
   // browser's own fullscreen exit is held back so that the key reaches the page.
-  void controlsChanged(const Presenter& controls) override;
+  void controlsChanged(const ShowControls& controls) override;
 
   // A step has begun: the next frame is marked with its number for whoever watches.
   void markStep(int step) { stepToMark_ = step; }

@@ -151,25 +151,25 @@ bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
 }
 
 // What a key asks of the window with the key's focus.
-void WindowInput::carryOut(HostRequest request, std::uint32_t windowID, InputTargets& to) {
-  switch (request) {
-    case HostRequest::ToggleFullscreen:
+void WindowInput::carryOut(ControlAction action, std::uint32_t windowID, InputTargets& to) {
+  switch (action) {
+    case ControlAction::ToggleFullscreen:
       screen_.setFullscreenOf(windowID, !screen_.fullscreenOf(windowID));
       break;
-    case HostRequest::LeaveFullscreen:
+    case ControlAction::LeaveFullscreen:
       screen_.setFullscreenOf(windowID, false);
       break;
-    case HostRequest::Screenshot:
+    case ControlAction::Screenshot:
       if (const auto path = TakeScreenshot(machine_, shots_, nextShot_))
         to.controls.shotSaved(path->filename().string(), to.now());
       else
         to.controls.shotFailed(to.now());
       break;
-    case HostRequest::SwapDisplays:
+    case ControlAction::SwapDisplays:
       if (!screen_.swapDisplays()) to.controls.nothingToSwap(to.now());
       break;
-    case HostRequest::None:
-      break;
+    default:
+      break;  // the controls carried out the rest themselves
   }
 }
 

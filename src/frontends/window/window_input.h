@@ -38,7 +38,7 @@ class WindowInput final : public LiveInput {
   bool handle(const SDL_Event& e, InputTargets& to);  // true for a key or a button
   void handleButton(const SDL_MouseButtonEvent& button, InputTargets& to);
   void handleViewEvent(const SDL_Event& e, InputTargets& to);
-  void carryOut(HostRequest request, std::uint32_t windowID, InputTargets& to);
+  void carryOut(ControlAction action, std::uint32_t windowID, InputTargets& to);
   void moveTo(int windowX, int windowY, InputTargets& to);
   void wheel(const SDL_MouseWheelEvent& wheel, InputTargets& to);
   bool overPicture() const;

@@ -1,4 +1,5 @@
 #include "frontends/common/host_options.h"
+#include "frontends/common/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,31 @@ TEST(HostOptions, DashHIsHelpOnlyBeforeTheProgramsArguments) {
   }
 }
 
+// The page reads the list, not the parser's errors, to know a switch from an option
+// with a value: the two must agree for every option.
+TEST(HostOptions, TheListSaysWhichOptionsTakeAValueAsTheParserDoes) {
+  ASSERT_FALSE(HostOptionList().empty());
+  for (const OptionInfo& option : HostOptionList()) {
+    SCOPED_TRACE(std::string(option.name));
+    EXPECT_EQ(FindHostOption(option.name), &option);
+    const std::string bare = "--" + std::string(option.name);
+    const std::string given = bare + "=x";
+    EXPECT_EQ(option.takesValue(), [&] {
+      try {
+        Parse({bare});
+        return false;
+      } catch (const OptionError& e) {
+        return std::string(e.what()).find("needs a value") != std::string::npos;
+      }
+    }());
+    if (!option.takesValue()) {
+      EXPECT_THROW(Parse({given}), OptionError);
+    }
+  }
+  EXPECT_EQ(FindHostOption("bogus"), nullptr);
+  EXPECT_EQ(FindHostOption("--mute"), nullptr) << "names go without their dashes";
+}
+
 TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
   const std::string usage = UsageText();
   const auto keys = usage.find("\nKeys in the window and in the browser");
@@ -59,7 +85,7 @@ TEST(HostOptions, UsageListsTheWindowsKeysAfterTheOptions) {
     const auto at = usage.find(std::string("\n  ") + key, keys);
     EXPECT_NE(at, std::string::npos);
   }
-  EXPECT_EQ(WindowKeys().size(),
+  EXPECT_EQ(KeyTable().size(),
             static_cast<std::size_t>(
                 std::count(usage.begin() + static_cast<long>(keys) + 1, usage.end(), '\n') - 1));
 }

@@ -121,9 +121,9 @@ TEST_F(LiveHostTest, PresentsTheWholeFrameFirstThenOnlyTheRowsThatChanged) {
 // An overlay may lie over any row: under one, and once just after it, every row is new.
 TEST_F(LiveHostTest, UnderAnOverlayAndJustAfterItEveryRowIsNew) {
   host_.advance(0.5, false);
-  host_.presenter().press(HostKey::F1, false, false, false, clock_);
+  host_.controls().press(HostKey::F1, false, false, false, clock_);
   host_.advance(1.0, false);
-  host_.presenter().press(HostKey::Escape, false, false, false, clock_);
+  host_.controls().press(HostKey::Escape, false, false, false, clock_);
   host_.advance(1.5, false);
   ASSERT_EQ(screen_.presents.size(), 3u);
   EXPECT_TRUE(screen_.presents[1].all()) << "the key help opened";
@@ -181,11 +181,11 @@ class LiveHostWithViewTest : public LiveHostTest {
 
 TEST_F(LiveHostWithViewTest, ThePresentersOverlaysAreOnTheLivePictureOnly) {
   host_.advance(0.5, false);
-  host_.presenter().press(HostKey::F1, false, false, false, clock_);
+  host_.controls().press(HostKey::F1, false, false, false, clock_);
   host_.advance(1.0, false);
   EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
   EXPECT_NE(screen_.live.pixels, Compose(machine_).pixels) << "no key list on the view";
-  host_.presenter().press(HostKey::Escape, false, false, false, clock_);
+  host_.controls().press(HostKey::Escape, false, false, false, clock_);
   host_.advance(1.5, false);
   EXPECT_EQ(screen_.live.pixels, Compose(machine_).pixels);
 }
@@ -193,7 +193,7 @@ TEST_F(LiveHostWithViewTest, ThePresentersOverlaysAreOnTheLivePictureOnly) {
 TEST_F(LiveHostWithViewTest, AFrozenShowKeepsItsPictureWhileTheLiveOneGoesOn) {
   host_.advance(0.5, false);
   const Image before = Compose(machine_);
-  host_.presenter().type("f", false, clock_);
+  host_.controls().type("f", false, clock_);
   host_.advance(1.0, false);
   setClock("  7");
   host_.advance(1.5, false);
@@ -202,7 +202,7 @@ TEST_F(LiveHostWithViewTest, AFrozenShowKeepsItsPictureWhileTheLiveOneGoesOn) {
   const int clockRow = 24 * 16 + 8;
   for (int x = 600; x < kScreenWidth; ++x)
     EXPECT_EQ(screen_.live.at(x, clockRow), after.at(x, clockRow)) << "x " << x;
-  host_.presenter().type("f", false, clock_);
+  host_.controls().type("f", false, clock_);
   host_.advance(2.0, false);
   EXPECT_EQ(screen_.shown.pixels, after.pixels);
 }
@@ -210,7 +210,7 @@ TEST_F(LiveHostWithViewTest, AFrozenShowKeepsItsPictureWhileTheLiveOneGoesOn) {
 // A message runs out by itself: the host wakes for it, and the view is clean after.
 TEST_F(LiveHostWithViewTest, WakesWhenAMessageRunsOut) {
   host_.advance(0.5, false);
-  host_.presenter().say("saved qzpresent-0001.png", clock_);
+  host_.controls().say("saved qzpresent-0001.png", clock_);
   input_.waits.clear();
   host_.advance(10.0, false);
   ASSERT_FALSE(input_.waits.empty());
@@ -221,14 +221,14 @@ TEST_F(LiveHostWithViewTest, WakesWhenAMessageRunsOut) {
 TEST_F(LiveHostWithViewTest, TheClosedViewIsShownAgainOnV) {
   host_.advance(0.5, false);
   screen_.viewOpen = false;
-  host_.presenter().viewClosed(clock_);
+  host_.controls().viewClosed(clock_);
   host_.advance(1.0, false);
-  EXPECT_FALSE(host_.presenter().state().viewOpen);
+  EXPECT_FALSE(host_.controls().state().viewOpen);
   EXPECT_NE(screen_.shown.pixels, Compose(machine_).pixels) << "no word of how to get it back";
-  host_.presenter().type("v", false, clock_);
+  host_.controls().type("v", false, clock_);
   host_.advance(1.5, false);
   EXPECT_TRUE(screen_.viewOpen);
-  EXPECT_TRUE(host_.presenter().state().viewOpen);
+  EXPECT_TRUE(host_.controls().state().viewOpen);
 }
 
 TEST_F(LiveHostTest, ALostDisplayEndsTheRun) {

@@ -21,8 +21,8 @@ struct KeyCase {
   bool repeat = false;
   bool fullscreen = false;
   std::vector<std::string> keys;  // what reaches the program
-  PresenterMode mode = PresenterMode::Show;
-  HostRequest request = HostRequest::None;
+  ControlMode mode = ControlMode::Show;
+  ControlAction request = ControlAction::None;
 };
 
 // The page's keys go through the window's rules: DOM names of keys as key presses,
@@ -34,18 +34,18 @@ TEST(PageKeys, DomKeysActAsInTheWindow) {
       {.domKey = "n", .keys = {"n"}},
       {.domKey = " ", .repeat = true},  // a held key acts once
       {.domKey = "Enter", .keys = {"\r"}},
-      {.domKey = "Enter", .alt = true, .request = HostRequest::ToggleFullscreen},
+      {.domKey = "Enter", .alt = true, .request = ControlAction::ToggleFullscreen},
       {.domKey = "Escape", .keys = {"\x1b"}},
-      {.domKey = "Escape", .fullscreen = true, .request = HostRequest::LeaveFullscreen},
+      {.domKey = "Escape", .fullscreen = true, .request = ControlAction::LeaveFullscreen},
       {.domKey = "ArrowRight"},
       {.domKey = "PageDown"},
       {.domKey = "PageUp"},
       {.domKey = "Home"},
       {.domKey = "End"},
-      {.domKey = "F1", .mode = PresenterMode::Help},
-      {.domKey = "?", .mode = PresenterMode::Help},
-      {.domKey = "b", .mode = PresenterMode::Blank},
-      {.domKey = ".", .mode = PresenterMode::Blank},
+      {.domKey = "F1", .mode = ControlMode::Help},
+      {.domKey = "?", .mode = ControlMode::Help},
+      {.domKey = "b", .mode = ControlMode::Blank},
+      {.domKey = ".", .mode = ControlMode::Blank},
       {.domKey = "Shift"},
       {.domKey = "Dead"},
       {.domKey = "Process"},  // an input method at work
@@ -55,8 +55,8 @@ TEST(PageKeys, DomKeysActAsInTheWindow) {
   };
   for (const KeyCase& c : cases) {
     Machine machine;
-    Presenter presenter(machine, false);
-    const HostRequest request = PressDomKey(presenter, c.domKey, c.alt, c.repeat, c.fullscreen, 0);
+    ShowControls presenter(machine, false);
+    const ControlAction request = PressDomKey(presenter, c.domKey, c.alt, c.repeat, c.fullscreen, 0);
     std::vector<std::string> keys;
     while (!machine.keys.empty()) keys.push_back(machine.keys.poll());
     SCOPED_TRACE(std::string("\"") + c.domKey + "\" alt " + std::to_string(c.alt));
@@ -68,7 +68,7 @@ TEST(PageKeys, DomKeysActAsInTheWindow) {
 
 TEST(PageKeys, DigitsThenEnterAreTheHostsAndNamedKeysMapOntoTheWindows) {
   Machine machine;
-  Presenter presenter(machine, false);
+  ShowControls presenter(machine, false);
   PressDomKey(presenter, "1", false, false, false, 0);
   PressDomKey(presenter, "2", false, false, false, 0);
   EXPECT_EQ(presenter.state().digits, "12");
@@ -186,7 +186,7 @@ struct TapCase {
   std::optional<StepKind> prompt;
   TapMeaning meaning;
   int toX, toY;
-  PresenterMode mode = PresenterMode::Show;
+  ControlMode mode = ControlMode::Show;
   bool locked = false;
 };
 
@@ -213,12 +213,12 @@ TEST(PageTaps, WhatATapMeans) {
       {148, 392, 60, quit, M::Program, 160, 392},
       {128, 370, 60, quit, M::Program, 128, 392},
       {20, 392, 0, none, M::Forward, 20, 392},  // during an animation
-      {320, 200, 0, pause, M::Host, 320, 200, PresenterMode::Overview},
-      {20, 392, 0, pause, M::Host, 20, 392, PresenterMode::Help},
-      {320, 200, 0, pause, M::Host, 320, 200, PresenterMode::Blank},
-      {320, 200, 0, pause, M::Program, 320, 200, PresenterMode::Show, true},  // locked
-      {20, 380, 30, pause, M::Program, 20, 392, PresenterMode::Show, true},
-      {320, 200, 0, none, M::Program, 320, 200, PresenterMode::Show, true},
+      {320, 200, 0, pause, M::Host, 320, 200, ControlMode::Overview},
+      {20, 392, 0, pause, M::Host, 20, 392, ControlMode::Help},
+      {320, 200, 0, pause, M::Host, 320, 200, ControlMode::Blank},
+      {320, 200, 0, pause, M::Program, 320, 200, ControlMode::Show, true},  // locked
+      {20, 380, 30, pause, M::Program, 20, 392, ControlMode::Show, true},
+      {320, 200, 0, none, M::Program, 320, 200, ControlMode::Show, true},
   };
   for (const TapCase& c : cases) {
     const Tap tap = MeaningOfTap(c.x, c.y, c.finger, c.mode, c.locked, c.prompt);

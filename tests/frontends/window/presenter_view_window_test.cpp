@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/presenter.h"
+#include "frontends/controls/host_drawing.h"
+#include "frontends/controls/host_text.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/window/window_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "frontends/common/step_album.h"
+#include "frontends/album/step_album.h"
 
 #include "driver/driver.h"
 #include "frontends/common/emulated_run.h"

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "frontends/common/host_options.h"
-#include "frontends/common/presenter.h"
+#include "frontends/common/key_table.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
 
@@ -14,7 +15,7 @@ namespace {
 // The rows that the list's panel covers, down its left frame.
 int PanelHeight(bool page, AutoplaySource* autoplay = nullptr) {
   Machine machine;
-  Presenter presenter(machine, false, page);
+  ShowControls presenter(machine, false, page);
   presenter.attach(nullptr, autoplay, nullptr, nullptr);
   presenter.press(HostKey::F1, false, false, false, 0);
   Image frame{kScreenWidth, kScreenHeight,
@@ -28,9 +29,9 @@ int PanelHeight(bool page, AutoplaySource* autoplay = nullptr) {
   return rows;
 }
 
-TEST(PresenterHelp, ThePageLeavesOutTheWindowsOwnKeys) {
+TEST(KeyList, ThePageLeavesOutTheWindowsOwnKeys) {
   int windowOnly = 0;
-  for (const WindowKey& k : WindowKeys()) windowOnly += k.windowOnly;
+  for (const KeyEntry& k : KeyTable()) windowOnly += k.windowOnly;
   ASSERT_GT(windowOnly, 0);
   AutoplaySource autoplay(5, std::nullopt);
   const int window = PanelHeight(false), page = PanelHeight(true, &autoplay);

@@ -1,13 +1,13 @@
-// Where the Presenter draws: with the presenter's view open, what is for the presenter
+// Where the show's controls draw: with the presenter's view open, what is for the presenter
 // goes on the view's live picture only and the show keeps what the audience is to see
 // (a blank, a frozen picture); without it, as on one screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "frontends/album/step_album.h"
 #include "frontends/common/host_pointer.h"
-#include "frontends/common/presenter.h"
-#include "frontends/common/step_album.h"
+#include "frontends/controls/show_controls.h"
 #include "frontends/sources/navigation.h"
 #include "platform/machine/machine.h"
 #include "driver/driver.h"
@@ -31,16 +31,16 @@ const Image kB = Plain({0, 170, 0});
 struct Drawn {
   Image show, live;
 };
-Drawn Both(Presenter& p, const Image& picture, double now = 0) {
+Drawn Both(ShowControls& p, const Image& picture, double now = 0) {
   Drawn d{picture, picture};
   p.decorateShow(d.show, now);
   p.decorateLive(d.live, now);
   return d;
 }
 
-TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
+TEST(ShowOverlays, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   // The key list, a step number typed, a message: all on the view.
   for (const char* keys : {"?", "4"}) {
@@ -65,9 +65,9 @@ TEST(PresenterDrawing, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
   EXPECT_TRUE(p.message().empty());
 }
 
-TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
+TEST(ShowOverlays, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   Both(p, kA);
   p.type("f", false, 0);
@@ -89,9 +89,9 @@ TEST(PresenterDrawing, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
   EXPECT_EQ(Both(p, kB).show.at(0, 399), kB.at(0, 399));
 }
 
-TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
+TEST(ShowOverlays, BlankOnTheShowMarkedOnTheView) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   struct Case {
     const char* key;
@@ -106,16 +106,16 @@ TEST(PresenterDrawing, BlankOnTheShowMarkedOnTheView) {
     EXPECT_NE(d.live.pixels, kA.pixels) << "and marks the blank";
     // Esc in fullscreen ends the blank, asks nothing of the window, moves nothing.
     EXPECT_TRUE(p.takesEscape());
-    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), HostRequest::None);
+    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), ControlAction::None);
     EXPECT_EQ(Both(p, kA).show.pixels, kA.pixels);
     EXPECT_FALSE(p.takesEscape());
-    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), HostRequest::LeaveFullscreen);
+    EXPECT_EQ(p.press(HostKey::Escape, false, false, true, 0), ControlAction::LeaveFullscreen);
   }
 }
 
-TEST(PresenterDrawing, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
+TEST(ShowOverlays, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   p.setView(true, true);
   p.viewPointer(GraphicsPoint{320, 200}, 0);
   Drawn d = Both(p, kA);
@@ -131,11 +131,11 @@ TEST(PresenterDrawing, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
   EXPECT_TRUE(machine.keys.empty()) << "the host's keys never reach the program";
 }
 
-TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
+TEST(ShowCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   test::TestSettings settings = test::DefaultSettings();
   settings.passes = 1;
   settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
-  Presenter* presenter = nullptr;
+  ShowControls* presenter = nullptr;
   std::string atStep4;
   bool drawnOnlyOnTheShow = false;
   settings.onStep = [&](const StepInfo& step, const Machine&) {
@@ -146,7 +146,7 @@ TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
     drawnOnlyOnTheShow = d.show.pixels != kA.pixels && d.live.pixels == kA.pixels;
   };
   test::TestRuntime t(std::move(settings));
-  Presenter p(t.machine(), false);
+  ShowControls p(t.machine(), false);
   p.attach(nullptr, nullptr, nullptr, &t.runtime());
   p.setView(true, true);
   presenter = &p;
@@ -157,7 +157,7 @@ TEST(PresenterCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   EXPECT_TRUE(drawnOnlyOnTheShow);
 }
 
-TEST(PresenterMouse, ClicksOutsideTheProgramsHitAreasMove) {
+TEST(ShowControlsMouse, ClicksOutsideTheProgramsHitAreasMove) {
   struct Case {
     int x, y;
     PointerButton button;
@@ -187,16 +187,16 @@ TEST(PresenterMouse, ClicksOutsideTheProgramsHitAreasMove) {
   }
 }
 
-TEST(PresenterMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
+TEST(ShowControlsMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
   Machine machine;
-  Presenter p(machine, false);
+  ShowControls p(machine, false);
   EXPECT_EQ(p.wheel(-1), Move::Forward);
   EXPECT_EQ(p.wheel(2), Move::Back);
   EXPECT_EQ(p.pictureButton(320, 200, PointerButton::Left, true), Move::Forward);
   EXPECT_EQ(p.pictureButton(10, 390, PointerButton::Left, false), Move::Forward)
       << "the release of the host's press is the host's, wherever it is";
   EXPECT_EQ(p.pictureButton(10, 390, PointerButton::Left, false), std::nullopt);
-  Presenter locked(machine, true);
+  ShowControls locked(machine, true);
   EXPECT_EQ(locked.wheel(-1), std::nullopt);
 }
 
@@ -214,23 +214,23 @@ TEST(HostPointer, StaysWhileHeldAndGivesWayWhenIdleOrAway) {
 }
 
 // A pass's steps, for the checks on step numbers.
-class PresenterWithAlbum : public ::testing::Test {
+class ShowControlsWithAlbum : public ::testing::Test {
  protected:
   static RunSettings Settings() {
     RunSettings settings = test::DefaultSettings();
     settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
     return settings;
   }
-  PresenterWithAlbum() : album_(Settings(), ColourOrder::Default, true), presenter_(machine_, false) {
+  ShowControlsWithAlbum() : album_(Settings(), ColourOrder::Default, true), presenter_(machine_, false) {
     presenter_.attach(&navigation_, nullptr, &album_, nullptr);
   }
   Machine machine_;
   StepAlbum album_;
   NavigationSource navigation_{[] { return 0; }};
-  Presenter presenter_;
+  ShowControls presenter_;
 };
 
-TEST_F(PresenterWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
+TEST_F(ShowControlsWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
   const int length = album_.passLength();
   ASSERT_GT(length, 1);
   for (const char* d : {"9", "9"}) presenter_.type(d, false, 0);

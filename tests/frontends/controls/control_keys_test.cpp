@@ -1,32 +1,32 @@
-#include "frontends/common/presenter_keys.h"
+#include "frontends/controls/control_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "frontends/common/presenter.h"
+#include "frontends/controls/show_controls.h"
 #include "platform/machine/machine.h"
 
 namespace qz::platform {
 namespace {
 
-using Mode = PresenterMode;
+using Mode = ControlMode;
 
-PresenterOutcome Program(std::string key) { return {PresenterAction::ProgramKeys, {key}, {}}; }
-PresenterOutcome Go(Move move, int step = 0) {
-  return {PresenterAction::Navigate, {}, {move, step}};
+ControlOutcome Program(std::string key) { return {ControlAction::ProgramKeys, {key}, {}}; }
+ControlOutcome Go(Move move, int step = 0) {
+  return {ControlAction::Navigate, {}, {move, step}};
 }
-PresenterOutcome Do(PresenterAction a) { return {a, {}, {}}; }
-const PresenterOutcome kNothing{};
-const PresenterOutcome kRedraw = Do(PresenterAction::Redraw);
+ControlOutcome Do(ControlAction a) { return {a, {}, {}}; }
+const ControlOutcome kNothing{};
+const ControlOutcome kRedraw = Do(ControlAction::Redraw);
 
 // The key, or typed text when `text` is given.
 struct KeyCase {
   const char* name;
   HostKey key;
   const char* text;
-  PresenterState before;
-  PresenterOutcome outcome;
+  ControlState before;
+  ControlOutcome outcome;
   Mode mode;                // after
   std::string digits = "";  // after
   bool alt = false;
@@ -35,34 +35,34 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-PresenterState In(Mode mode, std::string digits = "") {
-  PresenterState s;
+ControlState In(Mode mode, std::string digits = "") {
+  ControlState s;
   s.mode = mode;
   s.digits = std::move(digits);
   return s;
 }
-PresenterState Locked() {
-  PresenterState s;
+ControlState Locked() {
+  ControlState s;
   s.locked = true;
   return s;
 }
-PresenterState Fullscreen(bool locked = false) {
-  PresenterState s;
+ControlState Fullscreen(bool locked = false) {
+  ControlState s;
   s.fullscreen = true;
   s.locked = locked;
   return s;
 }
 
-class PresenterKeyTest : public ::testing::TestWithParam<KeyCase> {};
+class ControlKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(PresenterKeyTest, Outcome) {
+TEST_P(ControlKeyTest, Outcome) {
   const KeyCase& c = GetParam();
-  PresenterState s = c.before;
-  const PresenterOutcome got =
+  ControlState s = c.before;
+  const ControlOutcome got =
       c.text ? TypeText(c.text, c.repeat, s) : PressKey(c.key, c.alt, c.repeat, s);
   EXPECT_EQ(got.action, c.outcome.action);
   EXPECT_EQ(got.keys, c.outcome.keys);
-  if (got.action == PresenterAction::Navigate) {
+  if (got.action == ControlAction::Navigate) {
     EXPECT_EQ(got.request.move, c.outcome.request.move);
     EXPECT_EQ(got.request.step, c.outcome.request.step);
   }
@@ -73,7 +73,7 @@ TEST_P(PresenterKeyTest, Outcome) {
 const HostKey kText = HostKey::Other;
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, PresenterKeyTest,
+    Keys, ControlKeyTest,
     ::testing::Values(
         // Forward and back, as remotes send them too, with nothing to set.
         KeyCase{"Right", HostKey::Right, nullptr, {}, Go(Move::Forward), Mode::Show},
@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SpaceClosesHelp", kText, " ", In(Mode::Help), kRedraw, Mode::Show},
         KeyCase{"ShiftKeepsHelp", HostKey::Other, nullptr, In(Mode::Help), kNothing, Mode::Help},
         // The overview and autoplay's pause.
-        KeyCase{"Tab", HostKey::Tab, nullptr, {}, Do(PresenterAction::OpenOverview), Mode::Show},
-        KeyCase{"O", kText, "o", {}, Do(PresenterAction::OpenOverview), Mode::Show},
-        KeyCase{"P", kText, "P", {}, Do(PresenterAction::TogglePause), Mode::Show},
+        KeyCase{"Tab", HostKey::Tab, nullptr, {}, Do(ControlAction::OpenOverview), Mode::Show},
+        KeyCase{"O", kText, "o", {}, Do(ControlAction::OpenOverview), Mode::Show},
+        KeyCase{"P", kText, "P", {}, Do(ControlAction::TogglePause), Mode::Show},
         KeyCase{"EscClosesOverview", HostKey::Escape, nullptr, In(Mode::Overview), kRedraw,
                 Mode::Show},
         KeyCase{"TabClosesOverview", HostKey::Tab, nullptr, In(Mode::Overview), kRedraw,
@@ -136,20 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SpaceInOverview", kText, " ", In(Mode::Overview), kNothing, Mode::Overview},
         // The window's own keys.
         KeyCase{
-            "F11", HostKey::F11, nullptr, {}, Do(PresenterAction::ToggleFullscreen), Mode::Show},
+            "F11", HostKey::F11, nullptr, {}, Do(ControlAction::ToggleFullscreen), Mode::Show},
         KeyCase{"AltEnter",
                 HostKey::Enter,
                 nullptr,
                 {},
-                Do(PresenterAction::ToggleFullscreen),
+                Do(ControlAction::ToggleFullscreen),
                 Mode::Show,
                 "",
                 true},
-        KeyCase{"F12", HostKey::F12, nullptr, {}, Do(PresenterAction::Screenshot), Mode::Show},
-        KeyCase{"S", kText, "s", {}, Do(PresenterAction::SwapDisplays), Mode::Show},
+        KeyCase{"F12", HostKey::F12, nullptr, {}, Do(ControlAction::Screenshot), Mode::Show},
+        KeyCase{"S", kText, "s", {}, Do(ControlAction::SwapDisplays), Mode::Show},
         KeyCase{"SEndsTheBlankOnly", kText, "S", In(Mode::Blank), kRedraw, Mode::Show},
         KeyCase{"EscLeavesFullscreen", HostKey::Escape, nullptr, Fullscreen(),
-                Do(PresenterAction::LeaveFullscreen), Mode::Show},
+                Do(ControlAction::LeaveFullscreen), Mode::Show},
         // Locked: the program's keys, nothing of the host's.
         KeyCase{"LockedLeft", HostKey::Left, nullptr, Locked(), kNothing, Mode::Show},
         KeyCase{"LockedTab", HostKey::Tab, nullptr, Locked(), kNothing, Mode::Show},
@@ -174,8 +174,8 @@ struct Input {
 Input K(HostKey key, bool fullscreen = false) { return {key, nullptr, fullscreen}; }
 Input T(const char* text) { return {HostKey::Other, text}; }
 
-PresenterState WithView(bool open = true) {
-  PresenterState s;
+ControlState WithView(bool open = true) {
+  ControlState s;
   s.hasView = true;
   s.viewOpen = open;
   return s;
@@ -183,39 +183,39 @@ PresenterState WithView(bool open = true) {
 
 struct SequenceCase {
   const char* name;
-  PresenterState before;
+  ControlState before;
   std::vector<Input> inputs;
-  PresenterOutcome last;
-  std::function<void(PresenterState&)> change;  // from `before` to the state after
+  ControlOutcome last;
+  std::function<void(ControlState&)> change;  // from `before` to the state after
 };
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
-class PresenterSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+class ControlSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
-TEST_P(PresenterSequenceTest, StateAfter) {
+TEST_P(ControlSequenceTest, StateAfter) {
   const SequenceCase& c = GetParam();
-  PresenterState s = c.before;
-  PresenterOutcome got;
+  ControlState s = c.before;
+  ControlOutcome got;
   for (const Input& in : c.inputs) {
     s.fullscreen = in.fullscreen;
     got = in.text ? TypeText(in.text, false, s) : PressKey(in.key, false, false, s);
   }
   EXPECT_EQ(got, c.last);
-  PresenterState expected = c.before;
+  ControlState expected = c.before;
   expected.fullscreen = c.inputs.back().fullscreen;
   if (c.change) c.change(expected);
   EXPECT_EQ(s, expected);
 }
 
-const auto kBlackBlank = [](PresenterState& s) { s.mode = Mode::Blank; };
-const auto kWhiteBlank = [](PresenterState& s) {
+const auto kBlackBlank = [](ControlState& s) { s.mode = Mode::Blank; };
+const auto kWhiteBlank = [](ControlState& s) {
   s.mode = Mode::Blank;
   s.whiteBlank = true;
 };
-PresenterOutcome ByAmount(PresenterAction a, int amount) { return {a, {}, {}, amount}; }
+ControlOutcome ByAmount(ControlAction a, int amount) { return {a, {}, {}, amount}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, PresenterSequenceTest,
+    Sequences, ControlSequenceTest,
     ::testing::Values(
         // A blank that cannot trap: whatever ends it shows the same step, in fullscreen.
         SequenceCase{"BThenEscInFullscreen", {}, {T("b"), K(HostKey::Escape, true)}, kRedraw, {}},
@@ -229,49 +229,49 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"EscAfterBlankLeavesFullscreen",
                      {},
                      {T("b"), K(HostKey::Escape, true), K(HostKey::Escape, true)},
-                     Do(PresenterAction::LeaveFullscreen),
+                     Do(ControlAction::LeaveFullscreen),
                      {}},
         // The view's keys act over a blank without ending it.
         SequenceCase{"TimerOverBlank",
                      WithView(),
                      {T("b"), T("t")},
-                     Do(PresenterAction::TimerToggle),
+                     Do(ControlAction::TimerToggle),
                      kBlackBlank},
         SequenceCase{"NotesOverBlank",
                      WithView(),
                      {T("b"), T("]")},
-                     ByAmount(PresenterAction::NotesScroll, 1),
+                     ByAmount(ControlAction::NotesScroll, 1),
                      kBlackBlank},
         // Freeze: only with the view open; again lets go.
         SequenceCase{"FreezeWithView",
                      WithView(),
                      {T("f")},
-                     Do(PresenterAction::Freeze),
-                     [](PresenterState& s) { s.frozen = true; }},
-        SequenceCase{"FreezeTwice", WithView(), {T("F"), T("F")}, Do(PresenterAction::Freeze), {}},
+                     Do(ControlAction::Freeze),
+                     [](ControlState& s) { s.frozen = true; }},
+        SequenceCase{"FreezeTwice", WithView(), {T("F"), T("F")}, Do(ControlAction::Freeze), {}},
         SequenceCase{"FreezeThenMove",
                      WithView(),
                      {T("f"), K(HostKey::Right)},
                      Go(Move::Forward),
-                     [](PresenterState& s) { s.frozen = true; }},
+                     [](ControlState& s) { s.frozen = true; }},
         SequenceCase{"FWithoutViewIsTheProgramsKey", {}, {T("f")}, Program("f"), {}},
         SequenceCase{"FWithTheViewClosed", WithView(false), {T("f")}, Program("f"), {}},
         // The view's keys, nothing without one.
-        SequenceCase{"T", WithView(), {T("T")}, Do(PresenterAction::TimerToggle), {}},
-        SequenceCase{"R", WithView(), {T("r")}, Do(PresenterAction::TimerReset), {}},
+        SequenceCase{"T", WithView(), {T("T")}, Do(ControlAction::TimerToggle), {}},
+        SequenceCase{"R", WithView(), {T("r")}, Do(ControlAction::TimerReset), {}},
         SequenceCase{"TWithoutView", {}, {T("t")}, Program("t"), {}},
-        SequenceCase{"NotesLarger", WithView(), {T("+")}, ByAmount(PresenterAction::NotesSize, 1), {}},
-        SequenceCase{"NotesSmaller", WithView(), {T("-")}, ByAmount(PresenterAction::NotesSize, -1), {}},
-        SequenceCase{"NotesUp", WithView(), {T("[")}, ByAmount(PresenterAction::NotesScroll, -1), {}},
-        SequenceCase{"ViewAgain", WithView(false), {T("v")}, Do(PresenterAction::OpenView), {}},
+        SequenceCase{"NotesLarger", WithView(), {T("+")}, ByAmount(ControlAction::NotesSize, 1), {}},
+        SequenceCase{"NotesSmaller", WithView(), {T("-")}, ByAmount(ControlAction::NotesSize, -1), {}},
+        SequenceCase{"NotesUp", WithView(), {T("[")}, ByAmount(ControlAction::NotesScroll, -1), {}},
+        SequenceCase{"ViewAgain", WithView(false), {T("v")}, Do(ControlAction::OpenView), {}},
         SequenceCase{"VWithoutView", {}, {T("v")}, Program("v"), {}},
         SequenceCase{"Spotlight",
                      WithView(),
                      {T("l")},
                      kRedraw,
-                     [](PresenterState& s) { s.spotlight = true; }},
+                     [](ControlState& s) { s.spotlight = true; }},
         // Captions, with a view or without, on and off.
-        SequenceCase{"Captions", {}, {T("c")}, kRedraw, [](PresenterState& s) { s.captions = true; }},
+        SequenceCase{"Captions", {}, {T("c")}, kRedraw, [](ControlState& s) { s.captions = true; }},
         SequenceCase{"CaptionsOff", WithView(), {T("C"), T("c")}, kRedraw, {}},
         // Digits in the view stay there until Enter.
         SequenceCase{"DigitsThenEnter",
@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"LockedW", Locked(), {T("w")}, Program("w"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-PresenterState Overview(int selected) {
-  PresenterState s;
+ControlState Overview(int selected) {
+  ControlState s;
   s.mode = Mode::Overview;
   s.overviewCount = 29;
   s.overviewColumns = 6;
@@ -293,7 +293,7 @@ PresenterState Overview(int selected) {
   return s;
 }
 
-TEST(PresenterOverview, ArrowsChooseWithinThePassAndEnterJumps) {
+TEST(ControlOverview, ArrowsChooseWithinThePassAndEnterJumps) {
   struct Case {
     HostKey key;
     int from, to;
@@ -302,58 +302,22 @@ TEST(PresenterOverview, ArrowsChooseWithinThePassAndEnterJumps) {
        {Case{HostKey::Right, 0, 1}, Case{HostKey::Left, 0, 0}, Case{HostKey::Down, 2, 8},
         Case{HostKey::Down, 26, 28}, Case{HostKey::Up, 3, 0}, Case{HostKey::Up, 9, 3},
         Case{HostKey::Right, 28, 28}, Case{HostKey::End, 4, 28}, Case{HostKey::Home, 20, 0}}) {
-    PresenterState s = Overview(c.from);
+    ControlState s = Overview(c.from);
     PressKey(c.key, false, false, s);
     EXPECT_EQ(s.selected, c.to) << "from " << c.from;
     EXPECT_EQ(s.mode, Mode::Overview);
   }
-  PresenterState s = Overview(11);
-  const PresenterOutcome jump = PressKey(HostKey::Enter, false, false, s);
-  EXPECT_EQ(jump.action, PresenterAction::Navigate);
+  ControlState s = Overview(11);
+  const ControlOutcome jump = PressKey(HostKey::Enter, false, false, s);
+  EXPECT_EQ(jump.action, ControlAction::Navigate);
   EXPECT_EQ(jump.request.move, Move::ToStep);
   EXPECT_EQ(jump.request.step, 12);
   EXPECT_EQ(s.mode, Mode::Show);
 }
 
-TEST(OverviewGrid, CellsTileThePictureAndHitsFindThem) {
-  for (const int count : {1, 29, 30, 31, 60}) {
-    const OverviewGrid grid(count);
-    SCOPED_TRACE(count);
-    ASSERT_GE(grid.columns * grid.rows, count);
-    for (int i = 0; i < count; ++i) {
-      const Rect c = grid.cell(i), t = grid.thumbnail(i);
-      EXPECT_GE(c.x, 0);
-      EXPECT_LE(c.x + c.w, 640);
-      EXPECT_LE(c.y + c.h, 384) << "the bottom line stays free";
-      // The thumbnail inside its cell, 16:10, with room for its label below.
-      EXPECT_TRUE(c.contains(t.x, t.y) && c.contains(t.x + t.w - 1, t.y + t.h + 16));
-      EXPECT_NEAR(static_cast<double>(t.w) / t.h, 1.6, 0.05);
-      EXPECT_EQ(grid.hit(c.x, c.y), i);
-      EXPECT_EQ(grid.hit(c.x + c.w - 1, c.y + c.h - 1), i);
-    }
-  }
-  const OverviewGrid pass(29);
-  EXPECT_EQ(pass.columns, 6);
-  EXPECT_EQ(pass.hit(639, 399), -1) << "the bottom line";
-  EXPECT_EQ(pass.hit(639, 383), -1) << "the empty 30th cell";
-  EXPECT_EQ(pass.hit(320, 0), 3);
-  EXPECT_EQ(pass.hit(320, 76), 9);
-}
-
-TEST(Thumbnail, EachPixelIsTheMeanOfThoseUnderIt) {
-  Image picture{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 0})};
-  picture.pixels[0] = {200, 100, 40};
-  picture.pixels[1] = {0, 100, 0};
-  picture.pixels[4] = {0, 0, 40};
-  picture.pixels[3] = {255, 255, 255};
-  const Image t = Thumbnail(picture, 2, 1);
-  EXPECT_EQ(t.at(0, 0), (Rgb{50, 50, 20}));
-  EXPECT_EQ(t.at(1, 0), (Rgb{63, 63, 63}));
-}
-
-TEST(PresenterOverlay, BlankIsAllBlackAndDigitsShowWhileTyped) {
+TEST(ShowOverlays, BlankIsAllBlackAndDigitsShowWhileTyped) {
   Machine machine;
-  Presenter presenter(machine, false);
+  ShowControls presenter(machine, false);
   const Image lit{640, 400, std::vector<Rgb>(640 * 400, Rgb{255, 255, 255})};
   Image frame = lit;
   presenter.decorate(frame);

@@ -1,7 +1,7 @@
-// The presenter's side of a real-time front end, shared by the window and the page: the
-// host's keys carried out (moves through the show, the blank screen, the key help, the
-// overview of a pass, autoplay's pause), and what the host draws over the picture for
-// them. The front end maps its own events onto these and acts on what comes back.
+// The show's controls, shared by the window and the page: the host's keys carried out
+// (moves through the show, the blank screen, the key help, the overview of a pass,
+// autoplay's pause), and what the host draws over the picture for them. The front end
+// maps its own events onto these and carries out the actions that come back.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "frontends/common/picture_layout.h"
-#include "frontends/common/presenter_keys.h"
 #include "frontends/common/presenter_timer.h"
+#include "frontends/controls/control_keys.h"
+#include "frontends/controls/picture_clicks.h"
 #include "platform/machine/composite.h"
 #include "platform/runtime/step.h"
 
@@ -24,53 +25,14 @@ class NavigationSource;
 class AutoplaySource;
 class StepAlbum;
 
-// The overview's grid over the 640 x 400 frame: a cell per step of the pass, each
-// a thumbnail with its number and name under it, and a line at the bottom.
-struct OverviewGrid {
-  explicit OverviewGrid(int count);
-  int count;
-  int columns;
-  int rows;
-  Rect cell(int index) const;
-  Rect thumbnail(int index) const;
-  // The cell under a graphics pixel, or -1.
-  int hit(int x, int y) const;
-};
-
-// A picture scaled down to w x h, each pixel the mean of those under it.
-Image Thumbnail(const Image& picture, int w, int h);
-
-// ASCII in the character generator's half-width glyphs, 8 x 16, from (x, y); the
-// characters past the frame's edge are left out.
-void DrawHostText(Image& frame, int x, int y, std::string_view ascii, Rgb colour);
-
-// What the front end must do itself.
-enum class HostRequest { None, ToggleFullscreen, LeaveFullscreen, Screenshot, SwapDisplays };
-
-enum class PointerButton { Left, Right };
-
-// The program's own hit areas for the prompt that is open, in graphics pixels: "Ready"
-// at the pause prompt, "Yes" and "N o" at the quit question; with no prompt open, all
-// three (a button held there is read at the next prompt).
-std::vector<Rect> ProgramHitAreas(std::optional<StepKind> prompt);
-
-// A click the host takes for a move: on the picture outside the program's hit areas,
-// left forward and right back, and nothing with --locked.
-std::optional<Move> PictureClickMove(int x, int y, PointerButton button, bool locked,
-                                     std::optional<StepKind> prompt);
-
-// ASCII for the host's glyphs: the English tables' typographic punctuation as its
-// plain forms, anything else outside ASCII as '?'.
-std::string PlainAscii(std::string_view utf8);
-
-class Presenter {
+class ShowControls {
  public:
   // `page`: the browser's, whose list of keys leaves out the window's own.
-  Presenter(Machine& machine, bool locked, bool page = false) : machine_(machine), page_(page) {
+  ShowControls(Machine& machine, bool locked, bool page = false) : machine_(machine), page_(page) {
     state_.locked = locked;
   }
 
-  // What the presenter's moves go through; any may be absent (headless tests, no
+  // What the controls' moves go through; any may be absent (headless tests, no
   // autoplay). The runtime is asked which step is on the screen.
   void attach(NavigationSource* navigation, AutoplaySource* autoplay, StepAlbum* album,
               const Runtime* runtime) {
@@ -80,9 +42,11 @@ class Presenter {
     runtime_ = runtime;
   }
 
-  HostRequest press(HostKey key, bool alt, bool repeat, bool fullscreen, double now);
-  HostRequest type(std::string_view utf8, bool repeat, double now);
-  // Whether Esc would be taken by the presenter (a blank, the overview, the help, a
+  // None, or the action the front end carries out itself: ToggleFullscreen,
+  // LeaveFullscreen, Screenshot, SwapDisplays.
+  ControlAction press(HostKey key, bool alt, bool repeat, bool fullscreen, double now);
+  ControlAction type(std::string_view utf8, bool repeat, double now);
+  // Whether Esc would be taken by the controls (a blank, the overview, the help, a
   // step number typed) rather than leave fullscreen: a page, whose browser leaves
   // fullscreen on Esc by itself, asks before.
   bool takesEscape() const;
@@ -147,7 +111,7 @@ class Presenter {
   void viewPointer(std::optional<GraphicsPoint> at, double now);
   std::optional<GraphicsPoint> audiencePointer() const { return audiencePointer_; }
 
-  const PresenterState& state() const { return state_; }
+  const ControlState& state() const { return state_; }
   bool paused() const { return paused_; }
   const PresenterTimer& timer() const { return timer_; }
   // The view's notes: scrolled by so many steps, larger or smaller by so many.
@@ -165,10 +129,9 @@ class Presenter {
   bool takeButton(int x, int y, bool down);
   bool heldByHost_ = false;
   std::optional<Move> heldMove_;
-  HostRequest carryOut(const PresenterOutcome& outcome, double now);
+  ControlAction carryOut(const ControlOutcome& outcome, double now);
   void openOverview();
   int currentPassStep() const;
-  void drawOverview(Image& frame) const;
   void drawPresenterOverlays(Image& frame, bool onView) const;
   void drawAudience(Image& frame) const;
   void followScreen(double now);
@@ -179,7 +142,7 @@ class Presenter {
   AutoplaySource* autoplay_ = nullptr;
   StepAlbum* album_ = nullptr;
   const Runtime* runtime_ = nullptr;
-  PresenterState state_;
+  ControlState state_;
   bool paused_ = false;
   bool viewWanted_ = false;
   std::uint64_t version_ = 0;
