@@ -3,9 +3,10 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "frontends/observers/cairo_picture.h"
@@ -51,28 +52,37 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
 
 void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-// Text in the view's font, wrapped to `width` when it is given; returns its height.
-PangoLayout* NotesLayout(cairo_t* cr, const std::string& markup, int size, int width) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
-  pango_layout_set_width(layout, width * PANGO_SCALE);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_markup(layout, markup.c_str(), -1);
-  return layout;
-}
+struct LayoutFree {
+  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using Layout = std::unique_ptr<PangoLayout, LayoutFree>;
 
-int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
-         int width = -1, bool bold = false, bool alignRight = false) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+// A layout in the view's font at `size` pixels.
+Layout ViewLayout(cairo_t* cr, int size, bool bold = false) {
+  Layout layout(pango_cairo_create_layout(cr));
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, kFont);
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, font);
+  pango_layout_set_font_description(layout.get(), font);
+  pango_font_description_free(font);
+  return layout;
+}
+
+// Text in the view's font, wrapped to `width` when it is given; returns its height.
+Layout NotesLayout(cairo_t* cr, const std::string& markup, int size, int width) {
+  Layout owned = ViewLayout(cr, size);
+  PangoLayout* layout = owned.get();
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_markup(layout, markup.c_str(), -1);
+  return owned;
+}
+
+int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
+         int width = -1, bool bold = false, bool alignRight = false) {
+  const Layout owned = ViewLayout(cr, size, bold);
+  PangoLayout* layout = owned.get();
   if (width > 0) {
     pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -83,8 +93,6 @@ int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Col
   SetColour(cr, colour);
   cairo_move_to(cr, alignRight ? x - w : x, y);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
   return h;
 }
 
@@ -356,10 +364,9 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
   const int least = std::min(asked, std::max(kNotesSmallest, static_cast<int>(std::lround(asked * 0.7))));
   fit.size = asked;
   for (;;) {
-    PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
+    const Layout layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
     int w = 0;
-    pango_layout_get_pixel_size(layout, &w, &fit.height);
-    g_object_unref(layout);
+    pango_layout_get_pixel_size(layout.get(), &w, &fit.height);
     if (fit.height <= box.h || fit.size <= least) break;
     fit.size = std::max(least, fit.size * 9 / 10);
   }
@@ -369,15 +376,14 @@ NotesFit FitNotesOn(cairo_t* cr, const PresenterViewState& state, const Rect& bo
     const int room = std::max(1, box.h - Scaled(kMoreMark, scale));
     // Whole lines only: the tops and bottoms of the notes' lines at that size.
     std::vector<std::pair<int, int>> lines;
-    PangoLayout* layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
-    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    const Layout layout = NotesLayout(cr, markup, fit.size, std::max(box.w, 1));
+    PangoLayoutIter* it = pango_layout_get_iter(layout.get());
     do {
       int top = 0, bottom = 0;
       pango_layout_iter_get_line_yrange(it, &top, &bottom);
       lines.emplace_back(PANGO_PIXELS_FLOOR(top), PANGO_PIXELS_CEIL(bottom));
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
-    g_object_unref(layout);
     // The first line from which the rest fits, and the lines a page holds.
     std::size_t last = lines.size() - 1;
     while (last > 0 && fit.height - lines[last - 1].first <= room) --last;
@@ -418,20 +424,14 @@ std::pair<Rect, Rect> NotesBoxes(const PresenterLayout& l, const PresenterViewSt
 // One line of text, shortened with an ellipsis where it is wider than `width`.
 void Line(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
           int width, bool bold = false) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, font);
+  const Layout owned = ViewLayout(cr, size, bold);
+  PangoLayout* layout = owned.get();
   pango_layout_set_width(layout, std::max(width, 1) * PANGO_SCALE);
   pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   pango_layout_set_text(layout, text.c_str(), -1);
   SetColour(cr, colour);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
 }
 
 // Wrapped text within `width` x `height`, its last line ending in an ellipsis where the
@@ -439,11 +439,8 @@ void Line(cairo_t* cr, const std::string& text, double x, double y, int size, Co
 int Bounded(cairo_t* cr, const std::string& text, double x, double y, int size, Colour colour,
             int width, int height) {
   if (height <= 0) return 0;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
+  const Layout owned = ViewLayout(cr, size);
+  PangoLayout* layout = owned.get();
   pango_layout_set_width(layout, std::max(width, 1) * PANGO_SCALE);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_height(layout, height * PANGO_SCALE);
@@ -457,8 +454,6 @@ int Bounded(cairo_t* cr, const std::string& text, double x, double y, int size, 
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
   return std::min(h, height);
 }
 
@@ -486,12 +481,8 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
       text = ClockText(state.elapsed);
       colour = state.timerRunning ? kText : kQuiet;
     }
-    PangoLayout* layout = pango_cairo_create_layout(cr.get());
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, kFont);
-    pango_font_description_set_absolute_size(font, big * PANGO_SCALE);
-    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
+    const Layout owned = ViewLayout(cr.get(), big, true);
+    PangoLayout* layout = owned.get();
     pango_layout_set_text(layout, text.c_str(), -1);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
@@ -500,8 +491,6 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
     // The digits' ink, not the line's, fills the header's height.
     cairo_move_to(cr.get(), right - logical.width, l.header.y + (l.header.h - ink.height) / 2 - ink.y);
     pango_cairo_show_layout(cr.get(), layout);
-    pango_font_description_free(font);
-    g_object_unref(layout);
   }
   const int infoRight = right - bigWidth - pt(24);
   if (state.left)
@@ -523,12 +512,8 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   // `brief`: what is said where the whole does not fit.
   const auto say = [&](const std::string& text, Colour colour, bool bold = false,
                        const std::string& brief = "") {
-    PangoLayout* layout = pango_cairo_create_layout(cr.get());
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, kFont);
-    pango_font_description_set_absolute_size(font, pt(22) * PANGO_SCALE);
-    if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
+    const Layout owned = ViewLayout(cr.get(), pt(22), bold);
+    PangoLayout* layout = owned.get();
     pango_layout_set_text(layout, text.c_str(), -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
@@ -547,8 +532,6 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
       pango_cairo_show_layout(cr.get(), layout);
     }
     x += w + pt(28);
-    pango_font_description_free(font);
-    g_object_unref(layout);
   };
   if (!state.projector.empty()) say("PROJECTOR " + state.projector, kRed, true);
   const std::string timer = "timer " + ClockText(state.elapsed);
@@ -598,11 +581,11 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
   cairo_rectangle(cr.get(), notesBox.x, notesBox.y, notesBox.w, fit.visible);
   cairo_clip(cr.get());
   {
-    PangoLayout* layout = NotesLayout(cr.get(), NotesMarkup(state.notes), fit.size, std::max(notesBox.w, 1));
+    const Layout layout =
+        NotesLayout(cr.get(), NotesMarkup(state.notes), fit.size, std::max(notesBox.w, 1));
     SetColour(cr.get(), kText);
     cairo_move_to(cr.get(), notesBox.x, notesBox.y - fit.offset);
-    pango_cairo_show_layout(cr.get(), layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cr.get(), layout.get());
   }
   cairo_restore(cr.get());
   // What does not fit is marked where it goes on: ] and [ scroll.
