@@ -262,11 +262,15 @@ describe('touch, clicks and the wheel', () => {
 });
 
 // The text of a WebVTT file's first cue.
-function firstCue(file) {
-  const blocks = readFileSync(file, 'utf8').split(/\n\n+/);
-  const cue = blocks.find((b) => b.includes('-->'));
-  return cue.split('\n').filter((l, i, all) => i > all.findIndex((x) => x.includes('-->'))).join('\n');
+function vttCues(file) {
+  const seconds = (stamp) => stamp.split(':').reduce((total, part) => total * 60 + Number(part), 0);
+  return readFileSync(file, 'utf8').split(/\n\n+/).filter((b) => b.includes('-->')).map((block) => {
+    const lines = block.split('\n');
+    const at = lines.findIndex((l) => l.includes('-->'));
+    return { start: seconds(lines[at].split(' --> ')[0]), text: lines.slice(at + 1).join('\n') };
+  });
 }
+const firstCue = (file) => vttCues(file)[0].text;
 
 // The transcript's texts of each step, as the native build exports them.
 function transcriptTexts(scratch) {
@@ -341,6 +345,36 @@ describe('the screen\'s texts for a reader', () => {
       await page.waitForTimeout(200);
       assert.equal(await page.locator('#captions').isVisible(), false);
       assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 1);
+    });
+  });
+
+  test('a screen of several cues shows them all in turn, at the moments of the video\'s subtitles', async () => {
+    // The title brings three; a video holds a prompt five seconds, and so does the page
+    // without autoplay.
+    const vtt = join(opened.scratch, 'held.vtt');
+    runNative(opened.scratch, { hostArgs: ['--autoplay=5', `--subtitles=${vtt}`], programArgs: ['/W', '0'] });
+    const expected = vttCues(vtt).slice(0, 3);
+    await withPage(`?captions=en&${kQuery}`, async ({ page }) => {
+      await waitForStep(page, 1);
+      const shown = await page.waitForFunction(
+        (n) => window.qzpresent.captions.length >= n && window.qzpresent.captions, expected.length,
+        { timeout: 15000 });
+      const cues = await shown.jsonValue();
+      assert.deepEqual(cues.map((c) => c.text), expected.map((c) => c.text));
+      assert.equal(await page.locator('#captions').innerText(), expected.at(-1).text);
+      // On the program's timeline they share the screen's time as the subtitles do. The
+      // page's timeline runs late by however long the browser took to start it, which
+      // stretches the time shared, not the proportions.
+      const after = (list, i) => list[i].start - list[0].start;
+      const last = expected.length - 1;
+      for (let i = 1; i < last; ++i) {
+        const share = after(cues, i) / after(cues, last);
+        const videoShare = after(expected, i) / after(expected, last);
+        assert.ok(Math.abs(share - videoShare) < 0.02, `cue ${i + 1}: ${share} of the way, the video's ${videoShare}`);
+      }
+      assert.ok(after(cues, last) > 0.5 * after(expected, last) && after(cues, last) < 5,
+        `the last cue ${after(cues, last)} s after the first, the video's ${after(expected, last)} s`);
+      assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 1, 'still the title');
     });
   });
 });

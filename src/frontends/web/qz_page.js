@@ -124,7 +124,7 @@ mergeInto(LibraryManager.library, {
       if (QzWeb.wake) QzWeb.wake();
     },
 
-    stepShown: function (passStep, kind, slide, texts, caption) {
+    stepShown: function (passStep, kind, slide, texts) {
       if (kind === 'pause' || kind === 'quit') {
         QzPage.step = passStep;
         QzPage.follow(passStep);
@@ -133,7 +133,7 @@ mergeInto(LibraryManager.library, {
         var parts = t.split('\x1f');
         return { ja: parts[0], en: parts[1] };
       });
-      window.qzpresent.reading = { step: passStep, texts: items, caption: caption };
+      window.qzpresent.reading = { step: passStep, texts: items };
       var reading = document.getElementById('reading');
       if (reading) {
         var where = document.createElement('p');
@@ -154,8 +154,14 @@ mergeInto(LibraryManager.library, {
         });
         reading.replaceChildren.apply(reading, nodes);
       }
+    },
+
+    // The strip's cue, kept in order for whoever watches the page with its moment on
+    // the program's timeline.
+    caption: function (text, start) {
+      window.qzpresent.captions.push({ text: text, start: start });
       var strip = document.getElementById('captions');
-      if (strip) strip.textContent = caption;
+      if (strip) strip.textContent = text;
     },
   },
 
@@ -181,9 +187,13 @@ mergeInto(LibraryManager.library, {
     };
   },
 
+  qz_page_caption__deps: ['$QzPage'],
+  qz_page_caption: function (text, start) {
+    QzPage.caption(UTF8ToString(text), start);
+  },
+
   qz_page_step__deps: ['$QzPage'],
-  qz_page_step: function (passStep, kind, slide, texts, caption) {
-    QzPage.stepShown(passStep, UTF8ToString(kind), UTF8ToString(slide), UTF8ToString(texts),
-      UTF8ToString(caption));
+  qz_page_step: function (passStep, kind, slide, texts) {
+    QzPage.stepShown(passStep, UTF8ToString(kind), UTF8ToString(slide), UTF8ToString(texts));
   },
 });

@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
     audioAnchor: null,
     voice: null,
     // What a watcher of the page (the end-to-end test, a curious presenter) can read.
-    state: { steps: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
+    state: { steps: [], captions: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
     locked: false,
 
     // The page's folder: MNT.DAT is fetched from there into the same folder of the
