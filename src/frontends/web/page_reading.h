@@ -3,6 +3,7 @@
 // the same moments as the video's subtitles.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,26 +27,30 @@ class PageReader {
   explicit PageReader(double hold, const EnglishTables& tables = EnglishTables::BuiltIn())
       : hold_(hold), capture_(tables) {}
 
-  // The step as it begins, with the cue due now.
-  ScreenReading read(const StepInfo& info, const Machine& machine) {
+  // The step as it begins, with the cue due now. `now` is the host's time, later than
+  // the run's last moment after a jump's replay, which takes none.
+  ScreenReading read(const StepInfo& info, const Machine& machine, double now) {
     capture_.forgetEarlierSteps();
     capture_.stepBegun(info, machine);
     const CapturedStep& step = capture_.steps().back();
     cues_ = ScreenCues(step, step.at + hold_, capture_.tables());
+    if (const double late = now - step.at; late > 0)
+      for (Cue& cue : cues_) cue.start += late;
     next_ = 0;
     shown_ = false;
     ScreenReading reading;
     for (const CapturedText& t : step.texts)
       if (!t.prompt) reading.texts.push_back(t);
-    reading.caption = due(step.at).value_or(Cue{step.at, step.at, ""});
+    reading.caption = due(std::max(now, step.at)).value_or(Cue{now, now, ""});
     return reading;
   }
 
   // Time passes on the run's timeline: the cue that has come since, if one has; one
   // without text when the screen has begun to change, where the subtitles' last cue
-  // ends.
-  std::optional<Cue> timePassed(double from, double until, const Machine& machine) {
-    capture_.timePassed(from, until, machine);
+  // ends. Only while `watched` is the screen looked at as it is drawn, which costs
+  // time on every frame (a screen's texts drawn unwatched count as drawn at once).
+  std::optional<Cue> timePassed(double from, double until, const Machine& machine, bool watched) {
+    if (watched) capture_.timePassed(from, until, machine);
     if (capture_.steps().empty()) return std::nullopt;
     if (capture_.changedSinceStep()) {
       next_ = cues_.size();

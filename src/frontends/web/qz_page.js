@@ -192,6 +192,11 @@ mergeInto(LibraryManager.library, {
     QzPage.caption(UTF8ToString(text), start);
   },
 
+  qz_page_captions_shown__deps: ['$QzPage'],
+  qz_page_captions_shown: function () {
+    return QzPage.captions ? 1 : 0;
+  },
+
   qz_page_step__deps: ['$QzPage'],
   qz_page_step: function (passStep, kind, slide, texts) {
     QzPage.stepShown(passStep, UTF8ToString(kind), UTF8ToString(slide), UTF8ToString(texts));
