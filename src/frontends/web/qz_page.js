@@ -124,11 +124,14 @@ mergeInto(LibraryManager.library, {
       if (QzWeb.wake) QzWeb.wake();
     },
 
+    // At once as a prompt's step begins, before its picture is out.
+    stepBegun: function (passStep, kind) {
+      if (kind !== 'pause' && kind !== 'quit') return;
+      QzPage.step = passStep;
+      QzPage.follow(passStep);
+    },
+
     stepShown: function (passStep, kind, slide, texts) {
-      if (kind === 'pause' || kind === 'quit') {
-        QzPage.step = passStep;
-        QzPage.follow(passStep);
-      }
       var items = texts === '' ? [] : texts.split('\x1e').map(function (t) {
         var parts = t.split('\x1f');
         return { ja: parts[0], en: parts[1] };

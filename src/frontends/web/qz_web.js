@@ -303,12 +303,9 @@ mergeInto(LibraryManager.library, {
 
   qz_web_step_begun__deps: ['$QzWeb'],
   qz_web_step_begun: function (step, kind, passStep, busyWaited) {
-    QzWeb.state.steps.push({
-      step: step,
-      kind: UTF8ToString(kind),
-      passStep: passStep,
-      busyWaited: busyWaited,
-    });
+    var name = UTF8ToString(kind);
+    QzWeb.state.steps.push({ step: step, kind: name, passStep: passStep, busyWaited: busyWaited });
+    QzPage.stepBegun(passStep, name);
   },
 
   qz_web_ended__deps: ['$QzWeb'],
