@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { decodePng } from './png.mjs';
+import { serve } from './serve.mjs';
 
 export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = resolve(repo, process.env.QZ_WEB_DIR ?? 'build-web');
@@ -54,6 +55,25 @@ export async function openBrowser() {
       rmSync(scratch, { recursive: true, force: true });
     },
   };
+}
+
+// A page of its own context and server in `browser`: the folder `root` (the built page)
+// served, `path` with `query` opened; `prepare` sees the context before the page is
+// made. `use` gets the page, its context and server, and the problems the page reports.
+export async function withPage(browser, query, use,
+  { hasTouch = false, path = 'qzpresent.html', root = webDir, prepare = null } = {}) {
+  const server = await serve(root);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, hasTouch });
+  try {
+    if (prepare) await prepare(context);
+    const page = await context.newPage();
+    const problems = watchProblems(page);
+    await page.goto(`${server.url}${path}${query}`);
+    await use({ page, context, server, problems });
+  } finally {
+    await context.close();
+    await server.close();
+  }
 }
 
 // The native build, headless, over one self-advancing pass into `dir`.

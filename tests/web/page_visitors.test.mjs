@@ -10,9 +10,8 @@ import { join } from 'node:path';
 
 import {
   differences, kDate, kHeight, kScale, kTime, kWidth, nativeDumps, openBrowser, repo, runNative,
-  shownPicture, waitForStep, watchProblems, webDir,
+  shownPicture, waitForStep, webDir, withPage,
 } from './fixture.mjs';
-import { serve } from './serve.mjs';
 
 const kQuery = `W=0&date=${kDate}&time=${kTime}`;
 
@@ -28,21 +27,6 @@ after(async () => {
   await opened?.close();
 });
 
-// A page of its own context and server; `use` gets the page and what it needs.
-async function withPage(query, use, { hasTouch = false, path = 'qzpresent.html' } = {}) {
-  const server = await serve(webDir);
-  const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 }, hasTouch });
-  try {
-    const page = await context.newPage();
-    const problems = watchProblems(page);
-    await page.goto(`${server.url}${path}${query}`);
-    await use({ page, context, server, problems });
-  } finally {
-    await context.close();
-    await server.close();
-  }
-}
-
 // The pass's step on the screen, once it has begun as the `count`-th, against its dump.
 async function atStep(page, count, passStep) {
   const step = await waitForStep(page, count);
@@ -54,7 +38,7 @@ async function atStep(page, count, passStep) {
 
 describe('an address that names a step', () => {
   test('#12 opens at step 12, the address follows a move, a reload keeps the step', async () => {
-    await withPage(`?${kQuery}#12`, async ({ page, problems }) => {
+    await withPage(opened.browser, `?${kQuery}#12`, async ({ page, problems }) => {
       await atStep(page, 1, 12);
       const entries = await page.evaluate(() => history.length);
       await page.keyboard.press('ArrowRight');
@@ -75,7 +59,7 @@ describe('an address that names a step', () => {
   });
 
   test('?step=6 opens at step 6 and the address then names it in its fragment', async () => {
-    await withPage(`?step=6&${kQuery}`, async ({ page }) => {
+    await withPage(opened.browser, `?step=6&${kQuery}`, async ({ page }) => {
       await atStep(page, 1, 6);
       assert.ok(page.url().endsWith(`?${kQuery}#6`), page.url());
       // Step 1 is the bare address.
@@ -107,13 +91,7 @@ function recordStepFrames(context) {
 }
 
 test('?autoplay=1&passes=1 runs through a pass screen for screen and ends', async () => {
-  const server = await serve(webDir);
-  const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  try {
-    await recordStepFrames(context);
-    const page = await context.newPage();
-    const problems = watchProblems(page);
-    await page.goto(`${server.url}qzpresent.html?autoplay=1&passes=1&${kQuery}`);
+  await withPage(opened.browser, `?autoplay=1&passes=1&${kQuery}`, async ({ page, problems }) => {
     await page.waitForFunction(() => window.qzpresent && window.qzpresent.ended !== null, null,
       { timeout: 120000 });
     assert.equal(await page.evaluate(() => window.qzpresent.ended), 0);
@@ -125,10 +103,7 @@ test('?autoplay=1&passes=1 runs through a pass screen for screen and ends', asyn
         `step ${frame.passStep}`);
     }
     assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-    await server.close();
-  }
+  }, { prepare: recordStepFrames });
 });
 
 describe('touch, clicks and the wheel', () => {
@@ -159,7 +134,7 @@ describe('touch, clicks and the wheel', () => {
   }
 
   test('a swipe and the wheel move; a tap elsewhere moves forward; taps on the prompts are the program\'s', async () => {
-    await withPage(`?${kQuery}`, async ({ page, context, problems }) => {
+    await withPage(opened.browser, `?${kQuery}`, async ({ page, context, problems }) => {
       const touch = finger(page, context);
       await atStep(page, 1, 1);
       await touch.swipe([500, 200], [200, 210]); // to the left: forward
@@ -200,7 +175,7 @@ describe('touch, clicks and the wheel', () => {
   ]) {
     test(`after a jump by ${jump} to the quit question, clicks on its words are the program's`, async () => {
       for (const [word, x] of [['Yes', 128], ['N o', 160]]) {
-        await withPage(`?${kQuery}`, async ({ page, problems }) => {
+        await withPage(opened.browser, `?${kQuery}`, async ({ page, problems }) => {
           await atStep(page, 1, 1);
           for (const key of keys()) await page.keyboard.press(key);
           await atStep(page, 2, dumps.length);
@@ -220,7 +195,7 @@ describe('touch, clicks and the wheel', () => {
   }
 
   test('a long press and a two-finger tap open the overview', async () => {
-    await withPage(`?${kQuery}`, async ({ page, context }) => {
+    await withPage(opened.browser, `?${kQuery}`, async ({ page, context }) => {
       const touch = finger(page, context);
       await atStep(page, 1, 1);
       await touch.press([320, 200], 900);
@@ -239,7 +214,7 @@ describe('touch, clicks and the wheel', () => {
   });
 
   test('locked: only the program\'s own taps and clicks', async () => {
-    await withPage(`?locked&${kQuery}`, async ({ page, context }) => {
+    await withPage(opened.browser, `?locked&${kQuery}`, async ({ page, context }) => {
       const touch = finger(page, context);
       await atStep(page, 1, 1);
       await touch.tap([320, 200]);
@@ -262,11 +237,15 @@ describe('touch, clicks and the wheel', () => {
 });
 
 // The text of a WebVTT file's first cue.
-function firstCue(file) {
-  const blocks = readFileSync(file, 'utf8').split(/\n\n+/);
-  const cue = blocks.find((b) => b.includes('-->'));
-  return cue.split('\n').filter((l, i, all) => i > all.findIndex((x) => x.includes('-->'))).join('\n');
+function vttCues(file) {
+  const seconds = (stamp) => stamp.split(':').reduce((total, part) => total * 60 + Number(part), 0);
+  return readFileSync(file, 'utf8').split(/\n\n+/).filter((b) => b.includes('-->')).map((block) => {
+    const lines = block.split('\n');
+    const at = lines.findIndex((l) => l.includes('-->'));
+    return { start: seconds(lines[at].split(' --> ')[0]), text: lines.slice(at + 1).join('\n') };
+  });
 }
+const firstCue = (file) => vttCues(file)[0].text;
 
 // The transcript's texts of each step, as the native build exports them.
 function transcriptTexts(scratch) {
@@ -302,7 +281,7 @@ describe('the screen\'s texts for a reader', () => {
 
   for (const lang of ['ja', 'en']) {
     test(`the live region holds each step's texts in reading order, in ${lang}`, async () => {
-      await withPage(`?lang=${lang}&${kQuery}`, async ({ page }) => {
+      await withPage(opened.browser, `?lang=${lang}&${kQuery}`, async ({ page }) => {
         let count = 1;
         for (const passStep of [1, 12, dumps.length]) {
           if (passStep !== 1) {
@@ -310,6 +289,8 @@ describe('the screen\'s texts for a reader', () => {
             await page.keyboard.press('Enter');
           }
           await atStep(page, count++, passStep);
+          // Read out once the picture is out.
+          await page.waitForFunction((s) => window.qzpresent.reading?.step === s, passStep);
           const shown = await region(page);
           const expected = transcript.get(passStep).map((t) => (lang === 'en' && t.en) || t.ja);
           assert.ok(expected.length > 0);
@@ -323,7 +304,7 @@ describe('the screen\'s texts for a reader', () => {
   }
 
   test('C shows the English captions under the picture, and the page says what it is', async () => {
-    await withPage(`?${kQuery}`, async ({ page }) => {
+    await withPage(opened.browser, `?${kQuery}`, async ({ page }) => {
       await atStep(page, 1, 1);
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
       assert.equal(await page.title(), 'QZ観光案内システム');
@@ -343,10 +324,40 @@ describe('the screen\'s texts for a reader', () => {
       assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 1);
     });
   });
+
+  test('a screen of several cues shows them all in turn, at the moments of the video\'s subtitles', async () => {
+    // The title brings three; a video holds a prompt five seconds, and so does the page
+    // without autoplay.
+    const vtt = join(opened.scratch, 'held.vtt');
+    runNative(opened.scratch, { hostArgs: ['--autoplay=5', `--subtitles=${vtt}`], programArgs: ['/W', '0'] });
+    const expected = vttCues(vtt).slice(0, 3);
+    await withPage(opened.browser, `?captions=en&${kQuery}`, async ({ page }) => {
+      await waitForStep(page, 1);
+      const shown = await page.waitForFunction(
+        (n) => window.qzpresent.captions.length >= n && window.qzpresent.captions, expected.length,
+        { timeout: 15000 });
+      const cues = await shown.jsonValue();
+      assert.deepEqual(cues.map((c) => c.text), expected.map((c) => c.text));
+      assert.equal(await page.locator('#captions').innerText(), expected.at(-1).text);
+      // On the program's timeline they share the screen's time as the subtitles do. The
+      // page's timeline runs late by however long the browser took to start it, which
+      // stretches the time shared, not the proportions.
+      const after = (list, i) => list[i].start - list[0].start;
+      const last = expected.length - 1;
+      for (let i = 1; i < last; ++i) {
+        const share = after(cues, i) / after(cues, last);
+        const videoShare = after(expected, i) / after(expected, last);
+        assert.ok(Math.abs(share - videoShare) < 0.02, `cue ${i + 1}: ${share} of the way, the video's ${videoShare}`);
+      }
+      assert.ok(after(cues, last) > 0.5 * after(expected, last) && after(cues, last) < 5,
+        `the last cue ${after(cues, last)} s after the first, the video's ${after(expected, last)} s`);
+      assert.equal(await page.evaluate(() => window.qzpresent.steps.length), 1, 'still the title');
+    });
+  });
 });
 
 test('options that a page cannot carry out are named on the page and left out', async () => {
-  await withPage(`?dump=/tmp/x&autoplay=fast&passes=2&duration=20&${kQuery}`, async ({ page }) => {
+  await withPage(opened.browser, `?dump=/tmp/x&autoplay=fast&passes=2&duration=20&${kQuery}`, async ({ page }) => {
     const warnings = [];
     page.on('console', (m) => {
       if (m.type() === 'warning') warnings.push(m.text());
@@ -369,7 +380,7 @@ test('options that a page cannot carry out are named on the page and left out', 
 test('P and its line in the F1 list are there only where autoplay runs', async () => {
   const keyList = {};
   for (const query of ['autoplay=600&', '']) {
-    await withPage(`?${query}${kQuery}`, async ({ page }) => {
+    await withPage(opened.browser, `?${query}${kQuery}`, async ({ page }) => {
       await atStep(page, 1, 1);
       await page.keyboard.press('p');
       await page.waitForTimeout(200);
@@ -390,27 +401,20 @@ test('notes=FILE is read from beside the page, and what is wrong with it is said
   for (const [body, noted, complaint] of [['## 1\nWelcome.\n## 12\nWhy.\n', 2, null],
     // A heading that names no step is said, and the notes of the others are still shown.
     ['## 1\nWelcome.\n## 40\nNo such step.\n', 1, /notes\.md/], [null, 0, /could not be read/]]) {
-    const server = await serve(webDir);
-    const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
-    try {
-      await context.route('**/talk/notes.md', (route) =>
-        (body === null ? route.fulfill({ status: 404 }) : route.fulfill({ body, contentType: 'text/markdown' })));
-      const page = await context.newPage();
-      await page.goto(`${server.url}qzpresent.html?notes=talk/notes.md&${kQuery}`);
+    const notes = (context) => context.route('**/talk/notes.md', (route) =>
+      (body === null ? route.fulfill({ status: 404 }) : route.fulfill({ body, contentType: 'text/markdown' })));
+    await withPage(opened.browser, `?notes=talk/notes.md&${kQuery}`, async ({ page }) => {
       await waitForStep(page, 1);
       assert.equal((await page.evaluate(() => window.qzpresent.options)).notedSteps, noted);
       const note = page.locator('#page-note');
       if (complaint) assert.match(await note.innerText(), complaint);
       else assert.equal(await note.isVisible(), false);
-    } finally {
-      await context.close();
-      await server.close();
-    }
+    }, { prepare: notes });
   }
 });
 
 test('without a network, the page opened once runs again from its worker\'s cache', async () => {
-  await withPage(`?${kQuery}`, async ({ page, server, problems }) => {
+  await withPage(opened.browser, `?${kQuery}`, async ({ page, server, problems }) => {
     await atStep(page, 1, 1);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
@@ -433,12 +437,7 @@ test('tools/publish_web.sh makes one folder with the page, its worker and an ind
   const run = spawnSync(join(repo, 'tools/publish_web.sh'), [`--build=${webDir}`, `--transcript=${transcript}`, out],
     { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
-  const server = await serve(out);
-  const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  try {
-    const page = await context.newPage();
-    const problems = watchProblems(page);
-    await page.goto(`${server.url}index.html`);
+  await withPage(opened.browser, '', async ({ page, server, problems }) => {
     const links = await page.locator('a').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
     assert.ok(links.includes('transcript.md'));
     assert.ok(!links.includes('handout.pdf'), 'no link to a handout that is not there');
@@ -450,8 +449,5 @@ test('tools/publish_web.sh makes one folder with the page, its worker and an ind
     await page.goto(`${server.url}index.html`);
     assert.ok(await page.locator('a[href="transcript.md"]').isVisible(), 'the index is kept too');
     assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-    await server.close();
-  }
+  }, { root: out, path: 'index.html' });
 });

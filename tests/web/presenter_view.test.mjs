@@ -10,7 +10,7 @@ import { join } from 'node:path';
 
 import {
   differences, kDate, kHeight, kTime, kWidth, nativeDumps, openBrowser, repo, shownPicture,
-  waitForStep, watchProblems, webDir,
+  waitForStep, watchProblems, webDir, withPage,
 } from './fixture.mjs';
 import { serve } from './serve.mjs';
 
@@ -37,12 +37,7 @@ const summaries = new Map(readFileSync(join(repo, 'assets/steps-en.tsv'), 'utf8'
 
 // The show in its own context and server, and the view that V opened from it.
 async function withShowAndView(query, use, firstStep = 1) {
-  const server = await serve(webDir);
-  const context = await opened.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  try {
-    const show = await context.newPage();
-    const problems = watchProblems(show);
-    await show.goto(`${server.url}qzpresent.html?${query}`);
+  await withPage(opened.browser, `?${query}`, async ({ page: show, context, problems }) => {
     await waitForStep(show, 1);
     const popup = context.waitForEvent('page');
     await show.keyboard.press('v');
@@ -51,10 +46,7 @@ async function withShowAndView(query, use, firstStep = 1) {
     await view.waitForFunction((n) => window.qzview && window.qzview.passStep === n && window.qzview.frames > 0,
       firstStep);
     await use({ show, view, context, problems });
-  } finally {
-    await context.close();
-    await server.close();
-  }
+  });
 }
 
 // A canvas of the view as RGB, at the picture's own size.

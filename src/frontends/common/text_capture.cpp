@@ -335,30 +335,26 @@ std::vector<std::string> Wrapped(const std::string& text, int columns) {
   return out;
 }
 
-std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end,
-                              const EnglishTables& tables) {
+std::vector<Cue> ScreenCues(const CapturedStep& step, double until, const EnglishTables& tables) {
   std::vector<Cue> cues;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const CapturedStep& step = steps[i];
-    const double until = std::max(i + 1 < steps.size() ? steps[i + 1].changedAt : end, step.at);
-    std::vector<const CapturedText*> shown, drawn;
-    bool fresh = false;
-    for (const CapturedText& t : step.texts) {
-      if (t.prompt) continue;
-      shown.push_back(&t);
-      // What stood on the screen as the last step began was said there.
-      if (t.stayed) continue;
-      drawn.push_back(&t);
-      fresh = fresh || Translated(t);
-    }
-    if (!fresh) {
-      const StepLine* line = tables.step(step.info.passStep);
-      if (line == nullptr) continue;
+  until = std::max(until, step.at);
+  std::vector<const CapturedText*> shown, drawn;
+  bool fresh = false;
+  for (const CapturedText& t : step.texts) {
+    if (t.prompt) continue;
+    shown.push_back(&t);
+    // What stood on the screen as the last step began was said there.
+    if (t.stayed) continue;
+    drawn.push_back(&t);
+    fresh = fresh || Translated(t);
+  }
+  if (!fresh) {
+    if (const StepLine* line = tables.step(step.info.passStep)) {
       std::vector<Line> lines;
       for (std::string& l : Wrapped(line->summary)) lines.push_back({std::move(l), step.changedAt});
       AddCues(cues, {lines}, step.changedAt, until);
-      continue;
     }
+  } else {
     // Texts drawn together are read in reading order; those drawn later, when drawn.
     std::stable_sort(drawn.begin(), drawn.end(), [](const CapturedText* a, const CapturedText* b) {
       return a->drawnAt < b->drawnAt;
@@ -375,6 +371,16 @@ std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end
     }
   }
   std::erase_if(cues, [](const Cue& c) { return !(c.end > c.start) || c.text.empty(); });
+  return cues;
+}
+
+std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end,
+                              const EnglishTables& tables) {
+  std::vector<Cue> cues;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const double until = i + 1 < steps.size() ? steps[i + 1].changedAt : end;
+    for (Cue& cue : ScreenCues(steps[i], until, tables)) cues.push_back(std::move(cue));
+  }
   return cues;
 }
 

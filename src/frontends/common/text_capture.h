@@ -47,6 +47,12 @@ class TextCapture final : public Observer {
   void runEnded(double end, const Machine& /*machine*/) override { end_ = end; }
 
   const std::vector<CapturedStep>& steps() const { return steps_; }
+  // Whether the screen has begun to change from the one the last step began with.
+  bool changedSinceStep() const { return changedAt_ >= 0; }
+  // For a run that goes on for ever: the steps before the last are let go.
+  void forgetEarlierSteps() {
+    if (steps_.size() > 1) steps_.erase(steps_.begin(), steps_.end() - 1);
+  }
   double end() const { return end_; }
   const EnglishTables& tables() const { return tables_; }
 
@@ -90,6 +96,11 @@ inline constexpr int kCueColumns = 42;
 // summary, from the moment its screen began to change.
 std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end,
                               const EnglishTables& tables = EnglishTables::BuiltIn());
+
+// The cues of one step's screen, as SubtitleCues gives them, for a screen that stands
+// until `until` (when the next step's screen begins to change).
+std::vector<Cue> ScreenCues(const CapturedStep& step, double until,
+                            const EnglishTables& tables = EnglishTables::BuiltIn());
 
 // `text` broken at blanks into lines of at most `columns` characters (a word longer
 // than that has a line of its own).

@@ -1,11 +1,12 @@
 // What the page gives a reader beside the canvas at every step: the screen's texts in
-// reading order with their English, and the English caption, the same cue as the
-// video's subtitles for that step.
+// reading order with their English, and the English caption strip, the same cues at
+// the same moments as the video's subtitles.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,49 +17,64 @@ namespace qz::platform::web {
 
 struct ScreenReading {
   std::vector<CapturedText> texts;  // without the pause prompt's Ready and clock
-  std::string caption;              // lines apart by '\n'; "" when the step has none
+  Cue caption;  // the cue due as the step begins; its text "" when none is
 };
 
 class PageReader {
  public:
-  explicit PageReader(const EnglishTables& tables = EnglishTables::BuiltIn()) : tables_(tables) {}
+  // `hold`: how long a prompt's screen is reckoned to stand, in seconds, as the
+  // video holds it; the cues of a screen share that time as the subtitles do.
+  explicit PageReader(double hold, const EnglishTables& tables = EnglishTables::BuiltIn())
+      : hold_(hold), capture_(tables) {}
 
-  // The step as it begins. The caption leaves out what the step shown before already
-  // showed, as the subtitles do.
-  ScreenReading read(const StepInfo& info, const Machine& machine) {
-    // On a timeline of its own: the step before at 0, this one drawn whole at 1.
-    CapturedStep step{info, 1, {}, 1};
-    for (ScreenText& t : TextsOnScreen(machine)) {
-      std::string en = tables_.english(info.passStep, t.text).value_or("");
-      CapturedText text{std::move(t.text), std::move(en), t.enlarged, t.prompt, t.top};
-      text.drawnAt = 1;
-      step.texts.push_back(std::move(text));
-    }
-    JoinSentences(step.texts, tables_, info.passStep);
-    std::vector<CapturedStep> steps;
-    if (before_) steps.push_back(std::move(*before_));
-    steps.push_back(step);
+  // The step as it begins, with the cue due now. `now` is the host's time, later than
+  // the run's last moment after a jump's replay, which takes none.
+  ScreenReading read(const StepInfo& info, const Machine& machine, double now) {
+    capture_.forgetEarlierSteps();
+    capture_.stepBegun(info, machine);
+    const CapturedStep& step = capture_.steps().back();
+    cues_ = ScreenCues(step, step.at + hold_, capture_.tables());
+    if (const double late = now - step.at; late > 0)
+      for (Cue& cue : cues_) cue.start += late;
+    next_ = 0;
+    shown_ = false;
     ScreenReading reading;
-    // The first cue the step brings, as the video's subtitles show it when it begins.
-    for (const Cue& cue : SubtitleCues(steps, 2, tables_)) {
-      if (cue.start >= 1) {
-        reading.caption = cue.text;
-        break;
-      }
-    }
-    for (CapturedText& t : step.texts)
-      if (!t.prompt) reading.texts.push_back(std::move(t));
-    step.texts = reading.texts;
-    step.at = 0;
-    step.changedAt = 0;
-    for (CapturedText& t : step.texts) t.drawnAt = 0;
-    before_ = std::move(step);
+    for (const CapturedText& t : step.texts)
+      if (!t.prompt) reading.texts.push_back(t);
+    reading.caption = due(std::max(now, step.at)).value_or(Cue{now, now, ""});
     return reading;
   }
 
+  // Time passes on the run's timeline: the cue that has come since, if one has; one
+  // without text when the screen has begun to change, where the subtitles' last cue
+  // ends. Only while `watched` is the screen looked at as it is drawn, which costs
+  // time on every frame (a screen's texts drawn unwatched count as drawn at once).
+  std::optional<Cue> timePassed(double from, double until, const Machine& machine, bool watched) {
+    if (watched) capture_.timePassed(from, until, machine);
+    if (capture_.steps().empty()) return std::nullopt;
+    if (capture_.changedSinceStep()) {
+      next_ = cues_.size();
+      if (!shown_) return std::nullopt;
+      shown_ = false;
+      return Cue{from, from, ""};
+    }
+    return due(until);
+  }
+
  private:
-  const EnglishTables& tables_;
-  std::optional<CapturedStep> before_;
+  // The latest cue begun by `t` that was not yet shown.
+  std::optional<Cue> due(double t) {
+    std::optional<Cue> cue;
+    for (; next_ < cues_.size() && cues_[next_].start <= t; ++next_) cue = cues_[next_];
+    if (cue) shown_ = true;
+    return cue;
+  }
+
+  double hold_;
+  TextCapture capture_;
+  std::vector<Cue> cues_;  // the screen's, on the run's timeline
+  std::size_t next_ = 0;
+  bool shown_ = false;  // a cue of this screen is on the strip
 };
 
 // For the page's script: each text as Japanese, U+001F, English, the texts apart by

@@ -124,16 +124,19 @@ mergeInto(LibraryManager.library, {
       if (QzWeb.wake) QzWeb.wake();
     },
 
-    stepShown: function (passStep, kind, slide, texts, caption) {
-      if (kind === 'pause' || kind === 'quit') {
-        QzPage.step = passStep;
-        QzPage.follow(passStep);
-      }
+    // At once as a prompt's step begins, before its picture is out.
+    stepBegun: function (passStep, kind) {
+      if (kind !== 'pause' && kind !== 'quit') return;
+      QzPage.step = passStep;
+      QzPage.follow(passStep);
+    },
+
+    stepShown: function (passStep, kind, slide, texts) {
       var items = texts === '' ? [] : texts.split('\x1e').map(function (t) {
         var parts = t.split('\x1f');
         return { ja: parts[0], en: parts[1] };
       });
-      window.qzpresent.reading = { step: passStep, texts: items, caption: caption };
+      window.qzpresent.reading = { step: passStep, texts: items };
       var reading = document.getElementById('reading');
       if (reading) {
         var where = document.createElement('p');
@@ -154,8 +157,14 @@ mergeInto(LibraryManager.library, {
         });
         reading.replaceChildren.apply(reading, nodes);
       }
+    },
+
+    // The strip's cue, kept in order for whoever watches the page with its moment on
+    // the program's timeline.
+    caption: function (text, start) {
+      window.qzpresent.captions.push({ text: text, start: start });
       var strip = document.getElementById('captions');
-      if (strip) strip.textContent = caption;
+      if (strip) strip.textContent = text;
     },
   },
 
@@ -181,9 +190,18 @@ mergeInto(LibraryManager.library, {
     };
   },
 
+  qz_page_caption__deps: ['$QzPage'],
+  qz_page_caption: function (text, start) {
+    QzPage.caption(UTF8ToString(text), start);
+  },
+
+  qz_page_captions_shown__deps: ['$QzPage'],
+  qz_page_captions_shown: function () {
+    return QzPage.captions ? 1 : 0;
+  },
+
   qz_page_step__deps: ['$QzPage'],
-  qz_page_step: function (passStep, kind, slide, texts, caption) {
-    QzPage.stepShown(passStep, UTF8ToString(kind), UTF8ToString(slide), UTF8ToString(texts),
-      UTF8ToString(caption));
+  qz_page_step: function (passStep, kind, slide, texts) {
+    QzPage.stepShown(passStep, UTF8ToString(kind), UTF8ToString(slide), UTF8ToString(texts));
   },
 });

@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
     audioAnchor: null,
     voice: null,
     // What a watcher of the page (the end-to-end test, a curious presenter) can read.
-    state: { steps: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
+    state: { steps: [], captions: [], frames: 0, shownStep: 0, notes: 0, firstFrameAt: null, ended: null },
     locked: false,
 
     // The page's folder: MNT.DAT is fetched from there into the same folder of the
@@ -125,19 +125,27 @@ mergeInto(LibraryManager.library, {
     // Sharp at any size, as the window's fullscreen: the picture nearest-neighbour onto
     // a canvas of the next whole factor above the size shown, which the browser then
     // scales down smoothly (1728 x 1080 on a 1920 x 1080 screen: from 1920 x 1200).
-    scale: function () {
+    // Only the rows [top, bottom) changed, when given.
+    scale: function (top, bottom) {
       var c = QzWeb.canvas;
       if (!c || !QzWeb.image) return;
       var r = c.getBoundingClientRect();
       var dpr = window.devicePixelRatio || 1;
       var k = Math.max(1, Math.ceil(Math.max((r.width * dpr) / QzWeb.kWidth,
         (r.height * dpr) / QzWeb.kHeight) - 1e-6));
+      var whole = typeof top !== 'number';
       if (c.width !== QzWeb.kWidth * k || c.height !== QzWeb.kHeight * k) {
         c.width = QzWeb.kWidth * k;
         c.height = QzWeb.kHeight * k;
+        whole = true;
       }
       QzWeb.context.imageSmoothingEnabled = false;
-      QzWeb.context.drawImage(QzWeb.frame, 0, 0, c.width, c.height);
+      if (whole) {
+        QzWeb.context.drawImage(QzWeb.frame, 0, 0, c.width, c.height);
+      } else {
+        QzWeb.context.drawImage(QzWeb.frame, 0, top, QzWeb.kWidth, bottom - top,
+          0, top * k, c.width, (bottom - top) * k);
+      }
     },
 
     toggleFullscreen: function () {
@@ -207,20 +215,28 @@ mergeInto(LibraryManager.library, {
       QzWeb.state.lastNote = { rate: rate, seconds: count / rate, peak: peak };
     },
 
-    present: function (rgb, width, height, hidePointer, step) {
+    // The rows [top, bottom) changed since the last frame: only those are converted
+    // and drawn, a few rows of the picture for most frames.
+    present: function (rgb, width, height, hidePointer, step, top, bottom) {
       if (QzWeb.image === null || QzWeb.image.width !== width || QzWeb.image.height !== height) {
         QzWeb.image = QzWeb.frameContext.createImageData(width, height);
         QzWeb.image.data.fill(255);
+        top = 0;
+        bottom = height;
       }
-      var src = HEAPU8.subarray(rgb, rgb + width * height * 3);
-      var dst = QzWeb.image.data;
-      for (var i = 0, j = 0; i < src.length; i += 3, j += 4) {
-        dst[j] = src[i];
-        dst[j + 1] = src[i + 1];
-        dst[j + 2] = src[i + 2];
+      top = Math.max(0, top);
+      bottom = Math.min(height, bottom);
+      if (top < bottom) {
+        var src = HEAPU8.subarray(rgb + top * width * 3, rgb + bottom * width * 3);
+        var dst = QzWeb.image.data;
+        for (var i = 0, j = top * width * 4; i < src.length; i += 3, j += 4) {
+          dst[j] = src[i];
+          dst[j + 1] = src[i + 1];
+          dst[j + 2] = src[i + 2];
+        }
+        QzWeb.frameContext.putImageData(QzWeb.image, 0, 0, 0, top, width, bottom - top);
+        QzWeb.scale(top, bottom);
       }
-      QzWeb.frameContext.putImageData(QzWeb.image, 0, 0);
-      QzWeb.scale();
       QzWeb.canvas.style.cursor = hidePointer ? 'none' : '';
       if (QzWeb.state.frames++ === 0) {
         QzWeb.state.firstFrameAt = performance.now(); // ms since the page was asked for
@@ -256,8 +272,8 @@ mergeInto(LibraryManager.library, {
   },
 
   qz_web_present__deps: ['$QzWeb'],
-  qz_web_present: function (rgb, width, height, hidePointer, step) {
-    QzWeb.present(rgb, width, height, hidePointer, step);
+  qz_web_present: function (rgb, width, height, hidePointer, step, top, bottom) {
+    QzWeb.present(rgb, width, height, hidePointer, step, top, bottom);
   },
 
   qz_web_audio_rate__deps: ['$QzWeb'],
@@ -287,12 +303,9 @@ mergeInto(LibraryManager.library, {
 
   qz_web_step_begun__deps: ['$QzWeb'],
   qz_web_step_begun: function (step, kind, passStep, busyWaited) {
-    QzWeb.state.steps.push({
-      step: step,
-      kind: UTF8ToString(kind),
-      passStep: passStep,
-      busyWaited: busyWaited,
-    });
+    var name = UTF8ToString(kind);
+    QzWeb.state.steps.push({ step: step, kind: name, passStep: passStep, busyWaited: busyWaited });
+    QzPage.stepBegun(passStep, name);
   },
 
   qz_web_ended__deps: ['$QzWeb'],

@@ -35,9 +35,11 @@ extern "C" {
 void qz_web_sleep(unsigned ms);
 // The oldest waiting event into *event; false when none waits.
 int qz_web_next_event(qz::platform::web::PageEvent* event);
-// Draws a frame of packed RGB; hidePointer hides the page's pointer over the picture,
-// as the program draws its own. A step other than 0 is the step this frame shows.
-void qz_web_present(const std::uint8_t* rgb, int width, int height, int hidePointer, int step);
+// Draws a frame of packed RGB whose rows [top, bottom) changed since the last; hidePointer
+// hides the page's pointer over the picture, as the program draws its own. A step other
+// than 0 is the step this frame shows.
+void qz_web_present(const std::uint8_t* rgb, int width, int height, int hidePointer, int step,
+                    int top, int bottom);
 // The sample rate of the page's sound, or 0 while it has none (before the first key or
 // click, or in a browser without Web Audio).
 int qz_web_audio_rate();

@@ -15,10 +15,11 @@
 #include "frontends/presenter/notes.h"
 #include "frontends/sources/autoplay_source.h"
 #include "frontends/sources/navigation.h"
+#include "frontends/video/video.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 #include "frontends/web/page_bridge.h"
-#include "frontends/web/page_reading.h"
+#include "frontends/web/page_marks.h"
 #include "frontends/web/view_bridge.h"
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_host.h"
@@ -123,16 +124,9 @@ int main() {
   if (page.host.autoplay) autoplay.emplace(*page.host.autoplay, page.host.passes);
   Machine machine(order, !page.host.noMouse);
   WebHost host(machine, page.host);
-  web::PageReader reader;
-  StepCallback marks([&host, &reader](const StepInfo& info, const Machine& shown) {
-    host.stepBegun(info.step);
-    const std::string kind(StepKindName(info.kind));
-    qz_web_step_begun(info.step, kind.c_str(), info.passStep, Runtime::current().busyWaited());
-    const web::ScreenReading reading = reader.read(info, shown);
-    const StepLine* line = EnglishTables::BuiltIn().step(info.passStep);
-    qz_page_step(info.passStep, kind.c_str(), line != nullptr ? line->slide.c_str() : "",
-                 web::EncodeTexts(reading.texts).c_str(), reading.caption.c_str());
-  });
+  // The captions share a prompt's time as the video's subtitles do, for as long as the
+  // video holds it, or autoplay does.
+  web::PageMarks marks(host, page.host.autoplay.value_or(VideoRequest{}.hold));
   Runtime runtime(machine, host, std::move(settings));
   // The presenter's moves come last: at a prompt autoplay goes first.
   if (autoplay) runtime.addSource(*autoplay);

@@ -31,9 +31,9 @@ WebScreen::WebScreen(const HostOptions& options, const MouseDriver& mouse) : mou
 
 double WebScreen::frameInterval() const { return kFrame; }
 
-void WebScreen::present(const Image& frame, PixelRows /*rows*/) {
+void WebScreen::present(const Image& frame, PixelRows rows) {
   qz_web_present(reinterpret_cast<const std::uint8_t*>(frame.pixels.data()), kScreenWidth,
-                 kScreenHeight, mouse_.pointerShown(), stepToMark_);
+                 kScreenHeight, mouse_.pointerShown(), stepToMark_, rows.top, rows.bottom);
   stepToMark_ = 0;
 }
 

@@ -1,5 +1,6 @@
-// The page's canvas as the live host's screen: each frame goes to qz_web.js whole, with
-// whether the page's pointer gives way to the program's and the step it shows.
+// The page's canvas as the live host's screen: each frame's changed rows go to
+// qz_web.js, with whether the page's pointer gives way to the program's and the step it
+// shows.
 #pragma once
 
 #include "frontends/common/host_options.h"

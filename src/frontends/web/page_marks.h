@@ -1,0 +1,63 @@
+// What the page hears of the run: each step as it begins (its number for whoever
+// watches the page, its texts for a reader, its caption), and the later cues of a
+// screen as their moments come.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "frontends/common/english.h"
+#include "frontends/web/page_bridge.h"
+#include "frontends/web/page_reading.h"
+#include "frontends/web/web_bridge.h"
+#include "frontends/web/web_host.h"
+#include "platform/runtime/observer.h"
+#include "platform/runtime/runtime.h"
+
+namespace qz::platform::web {
+
+class PageMarks final : public Observer {
+ public:
+  PageMarks(WebHost& host, double hold) : host_(host), reader_(hold) {}
+
+  // The step's reading waits for its picture to go out, at the next yield, where the
+  // screen still stands as the step began (the prompt adds only its own texts).
+  void stepBegun(const StepInfo& info, const Machine& shown) override {
+    if (pending_) readStep(shown);
+    host_.stepBegun(info.step);
+    const std::string kind(StepKindName(info.kind));
+    qz_web_step_begun(info.step, kind.c_str(), info.passStep, Runtime::current().busyWaited());
+    pending_ = info;
+    pendingAt_ = host_.now();
+  }
+
+  void timePassed(double from, double until, const Machine& machine) override {
+    if (pending_) readStep(machine);
+    if (const std::optional<Cue> cue =
+            reader_.timePassed(from, until, machine, qz_page_captions_shown() != 0))
+      qz_page_caption(cue->text.c_str(), cue->start);
+  }
+
+  void runEnded(double /*end*/, const Machine& machine) override {
+    if (pending_) readStep(machine);
+  }
+
+ private:
+  void readStep(const Machine& machine) {
+    const StepInfo info = std::move(*pending_);
+    pending_.reset();
+    const ScreenReading reading = reader_.read(info, machine, pendingAt_);
+    const std::string kind(StepKindName(info.kind));
+    const StepLine* line = EnglishTables::BuiltIn().step(info.passStep);
+    qz_page_step(info.passStep, kind.c_str(), line != nullptr ? line->slide.c_str() : "",
+                 EncodeTexts(reading.texts).c_str());
+    qz_page_caption(reading.caption.text.c_str(), reading.caption.start);
+  }
+
+  WebHost& host_;
+  PageReader reader_;
+  std::optional<StepInfo> pending_;
+  double pendingAt_ = 0;
+};
+
+}  // namespace qz::platform::web
