@@ -9,13 +9,16 @@
 
 namespace {
 
-using namespace qz::platform;
+using namespace qz;
+
+using namespace qz::frontends;
 
 struct View {
-  Image current{
-      kScreenWidth, kScreenHeight,
-      std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, Rgb{0, 0, 0xAA})};
-  Image next = current;
+  machine::Image current{machine::kScreenWidth, machine::kScreenHeight,
+                         std::vector<machine::Rgb>(static_cast<std::size_t>(machine::kScreenWidth) *
+                                                       machine::kScreenHeight,
+                                                   machine::Rgb{0, 0, 0xAA})};
+  machine::Image next = current;
   PresenterViewState state;
   std::vector<std::uint32_t> pixels =
       std::vector<std::uint32_t>(static_cast<std::size_t>(kPresenterWidth) * kPresenterHeight);

@@ -26,8 +26,8 @@ namespace {
 
 using namespace qz;
 
-platform::RunSettings Settings() {
-  platform::RunSettings settings;
+runtime::RunSettings Settings() {
+  runtime::RunSettings settings;
   settings.environment = [](std::string_view name) -> std::optional<std::string> {
     if (name == "DAT") return std::string(QZ_SOURCE_DIR) + "/assets";
     return std::nullopt;
@@ -37,23 +37,23 @@ platform::RunSettings Settings() {
 
 // A machine with the title's first item drawn, the font file loaded.
 struct TitleMachine {
-  platform::Machine machine;
-  platform::EmulatedHost host;
-  platform::Runtime runtime{machine, host, Settings()};
+  machine::Machine machine;
+  frontends::EmulatedHost host;
+  runtime::Runtime runtime{machine, host, Settings()};
   const std::string text = "\xEB\xA0" + Sjis("観光案内システム");
   TitleMachine() {
     chrprc01::LoadFontFile();
-    rt::SetPalette(0, 0x00E);
+    runtime::SetPalette(0, 0x00E);
     draw();
-    rt::Locate(25, 1);
-    rt::Print("Ready");
+    runtime::Locate(25, 1);
+    runtime::Print("Ready");
   }
   void draw() { chrprc01::DrawBigText(32, 96, text, 4, 5, 7, 2); }
 };
 
 void BM_ComposeFrame(benchmark::State& state) {
   TitleMachine title;
-  for (auto _ : state) benchmark::DoNotOptimize(platform::Compose(title.machine));
+  for (auto _ : state) benchmark::DoNotOptimize(machine::Compose(title.machine));
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -66,14 +66,15 @@ BENCHMARK(BM_DrawBigTextTitleItem)->Unit(benchmark::kMicrosecond);
 void HeadlessPass(benchmark::State& state, bool withDumps) {
   const auto dir = std::filesystem::temp_directory_path() / "qz-bench-dumps";
   for (auto _ : state) {
-    platform::Machine machine;
-    platform::EmulatedHost host;
-    platform::Runtime runtime(machine, host, Settings());
-    platform::AutoplaySource autoplay(0, 1);
-    std::optional<platform::DumpWriter> dumps;
+    machine::Machine machine;
+    frontends::EmulatedHost host;
+    runtime::Runtime runtime(machine, host, Settings());
+    frontends::AutoplaySource autoplay(0, 1);
+    std::optional<frontends::DumpWriter> dumps;
     runtime.addSource(autoplay);
     if (withDumps) runtime.addObserver(dumps.emplace(dir));
-    if (runtime.run(driver::Start) != 0) state.SkipWithError("the pass did not end normally");
+    if (runtime.run(program::driver::Start) != 0)
+      state.SkipWithError("the pass did not end normally");
   }
   std::filesystem::remove_all(dir);
 }
@@ -84,18 +85,19 @@ BENCHMARK(BM_HeadlessPassWithDumps)->Unit(benchmark::kMillisecond);
 
 // The screens of a pass as the dumps write them: the PNG writer alone.
 void BM_WritePassScreensPng(benchmark::State& state) {
-  std::vector<platform::Image> screens;
+  std::vector<machine::Image> screens;
   {
-    platform::Machine machine;
-    platform::EmulatedHost host;
-    platform::Runtime runtime(machine, host, Settings());
-    platform::AutoplaySource autoplay(0, 1);
-    platform::StepCallback keep([&](const platform::StepInfo&, const platform::Machine& m) {
-      screens.push_back(platform::Compose(m, true));
+    machine::Machine machine;
+    frontends::EmulatedHost host;
+    runtime::Runtime runtime(machine, host, Settings());
+    frontends::AutoplaySource autoplay(0, 1);
+    runtime::StepCallback keep([&](const runtime::StepInfo&, const machine::Machine& m) {
+      screens.push_back(machine::Compose(m, true));
     });
     runtime.addSource(autoplay);
     runtime.addObserver(keep);
-    if (runtime.run(driver::Start) != 0) state.SkipWithError("the pass did not end normally");
+    if (runtime.run(program::driver::Start) != 0)
+      state.SkipWithError("the pass did not end normally");
   }
   const auto dir = std::filesystem::temp_directory_path() / "qz-bench-png";
   std::filesystem::create_directories(dir);
@@ -104,7 +106,7 @@ void BM_WritePassScreensPng(benchmark::State& state) {
     bytes = 0;
     for (std::size_t i = 0; i < screens.size(); ++i) {
       const auto path = dir / (std::to_string(i) + ".png");
-      platform::WritePng(path, screens[i]);
+      frontends::WritePng(path, screens[i]);
       bytes += std::filesystem::file_size(path);
     }
   }
@@ -119,21 +121,21 @@ BENCHMARK(BM_WritePassScreensPng)->Unit(benchmark::kMillisecond);
 // The presenter's End at the title: from the moment the move is taken at step 1 to the
 // quit question's prompt, replayed unseen from a clean machine. What the presenter
 // waits for between the key and the picture.
-class JumpToLastStep final : public platform::InputSource {
+class JumpToLastStep final : public runtime::InputSource {
  public:
   using Clock = std::chrono::steady_clock;
-  void feed(platform::Runtime& runtime, bool) override {
+  void feed(runtime::Runtime& runtime, bool) override {
     if (!runtime.openPrompt()) return;
     if (!jumped_) {
       jumped_ = true;
       start_ = Clock::now();
-      platform::Navigate(runtime, {platform::Move::Last}, 29);
+      frontends::Navigate(runtime, {frontends::Move::Last}, 29);
     }
     seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     passStep = runtime.passStep();
-    throw platform::ProgramExit{platform::kStatusOk};
+    throw runtime::ProgramExit{runtime::kStatusOk};
   }
-  double nextDue(const platform::Runtime& runtime, bool) const override { return runtime.now(); }
+  double nextDue(const runtime::Runtime& runtime, bool) const override { return runtime.now(); }
   double seconds = 0;
   int passStep = 0;
 
@@ -144,12 +146,12 @@ class JumpToLastStep final : public platform::InputSource {
 
 void BM_JumpToLastStepOfAPass(benchmark::State& state) {
   for (auto _ : state) {
-    platform::Machine machine;
-    platform::EmulatedHost host;
-    platform::Runtime runtime(machine, host, Settings());
+    machine::Machine machine;
+    frontends::EmulatedHost host;
+    runtime::Runtime runtime(machine, host, Settings());
     JumpToLastStep jump;
     runtime.addSource(jump);
-    runtime.run(driver::Start);
+    runtime.run(program::driver::Start);
     if (jump.passStep != 29) state.SkipWithError("the jump did not reach the quit question");
     state.SetIterationTime(jump.seconds);
   }

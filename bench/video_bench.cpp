@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qz::platform::VideoFile;
-using qz::platform::VideoSettings;
+using qz::frontends::VideoFile;
+using qz::frontends::VideoSettings;
 
 constexpr int kW = 640;
 constexpr int kH = 400;

@@ -11,7 +11,9 @@
 
 namespace {
 
-using namespace qz::platform;
+using namespace qz;
+
+using namespace qz::frontends;
 
 long MemoryKiB(const std::string& field) {
   std::ifstream in("/proc/self/status");

@@ -13,8 +13,8 @@
 
 namespace {
 
-using qz::platform::KeyEntry;
-using qz::platform::KeyTable;
+using qz::frontends::KeyEntry;
+using qz::frontends::KeyTable;
 
 // Plain text as roff: backslashes and hyphens of options escaped, the options bold, a
 // line never beginning with a control character.

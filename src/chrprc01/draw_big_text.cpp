@@ -15,8 +15,8 @@
 namespace qz::chrprc01 {
 namespace {
 
-namespace port = platform::port;
-namespace mode = platform::mode;
+namespace port = machine::port;
+namespace mode = machine::mode;
 
 constexpr int kGlyphLines = 16;
 constexpr int kDotsPerByte = 8;
@@ -44,7 +44,7 @@ CellCode SingleByteCode(unsigned char b) {
 CellCode DoubleByteCode(unsigned char lead, unsigned char trail) {
   // Rows beyond 7Eh and trail bytes outside the two trail ranges have no JIS code.
   if (lead >= 0xF0 || trail < 0x40 || trail == 0x7F || trail > 0xFC) {
-    rt::Raise(rt::Err::IllegalFunctionCall, "character code");
+    runtime::Raise(runtime::Err::IllegalFunctionCall, "character code");
   }
   const int code = SjisToJis(lead, trail);
   const bool halfWidth = code >= kFirstHalfWidthCode && code <= kLastHalfWidthCode;
@@ -57,7 +57,7 @@ std::int16_t Multiply16(std::int16_t a, std::int16_t b) {
   const int product = int{a} * int{b};
   if (product < std::numeric_limits<std::int16_t>::min() ||
       product > std::numeric_limits<std::int16_t>::max()) {
-    rt::Raise(rt::Err::Overflow, "slant");
+    runtime::Raise(runtime::Err::Overflow, "slant");
   }
   return static_cast<std::int16_t>(product);
 }
@@ -73,8 +73,8 @@ int OnPlane(std::int64_t v, int size) {
 void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string& text,
                  const std::int16_t& xScale, const std::int16_t& yScale, const std::int16_t& colour,
                  const std::int16_t& slant) {
-  const rt::RoutineScope routine("DrawBigText");
-  rt::PortOut(port::kMode, mode::kDotAccess);
+  const runtime::RoutineScope routine("DrawBigText");
+  runtime::PortOut(machine::port::kMode, machine::mode::kDotAccess);
 
   const std::size_t n = CharCount(text);
   int column = 0;
@@ -91,13 +91,13 @@ void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string
       pos += 1;
     }
 
-    rt::PortOut(port::kCodeLow, cell.code & 0xFF);
-    rt::PortOut(port::kCodeHigh, (cell.code >> 8) - 0x20);
+    runtime::PortOut(machine::port::kCodeLow, cell.code & 0xFF);
+    runtime::PortOut(machine::port::kCodeHigh, (cell.code >> 8) - 0x20);
 
     for (int h = 0; h < cell.width; ++h) {
       for (int line = 0; line < kGlyphLines; ++line) {
-        rt::PortOut(port::kLine, h == 0 ? line + kLeftHalfLine : line);
-        const int pattern = rt::PortIn(port::kPattern);
+        runtime::PortOut(machine::port::kLine, h == 0 ? line + kLeftHalfLine : line);
+        const int pattern = runtime::PortIn(machine::port::kPattern);
         for (int k = 0; k < kDotsPerByte; ++k) {
           if ((pattern & (1 << k)) == 0) continue;
           std::int64_t px = x + std::int64_t{kDotsPerByte} * xScale * column +
@@ -107,17 +107,17 @@ void DrawBigText(const std::int16_t& x, const std::int16_t& y, const std::string
             px += Multiply16(Multiply16(rise, xScale), slant) / 8;
           }
           const std::int64_t py = y + std::int64_t{yScale} * line;
-          rt::Line(OnPlane(px, platform::kScreenWidth), OnPlane(py, platform::kScreenHeight),
-                   OnPlane(px + xScale - 1, platform::kScreenWidth),
-                   OnPlane(py + yScale - 1, platform::kScreenHeight), colour,
-                   rt::LineKind::FilledBox);
+          runtime::Line(OnPlane(px, machine::kScreenWidth), OnPlane(py, machine::kScreenHeight),
+                        OnPlane(px + xScale - 1, machine::kScreenWidth),
+                        OnPlane(py + yScale - 1, machine::kScreenHeight), colour,
+                        runtime::LineKind::FilledBox);
         }
       }
     }
     column += cell.width;
   }
 
-  rt::PortOut(port::kMode, mode::kCodeAccess);
+  runtime::PortOut(machine::port::kMode, machine::mode::kCodeAccess);
 }
 
 }  // namespace qz::chrprc01

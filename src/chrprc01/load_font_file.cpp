@@ -15,12 +15,12 @@ constexpr std::string_view kFontFileName = "MNT.DAT";
 class OpenFile {
  public:
   OpenFile(int number, std::string_view dosPath) : number_(number) {
-    rt::OpenForInput(number_, dosPath);
+    runtime::OpenForInput(number_, dosPath);
   }
   ~OpenFile() {
     if (open_) {
       try {
-        rt::CloseFile(number_);
+        runtime::CloseFile(number_);
       } catch (...) {
       }
     }
@@ -30,7 +30,7 @@ class OpenFile {
 
   void close() {
     open_ = false;
-    rt::CloseFile(number_);
+    runtime::CloseFile(number_);
   }
 
  private:
@@ -41,16 +41,16 @@ class OpenFile {
 }  // namespace
 
 void LoadFontFile() {
-  const rt::RoutineScope routine("LoadFontFile");
-  std::string dir = rt::Environment("DAT");
+  const runtime::RoutineScope routine("LoadFontFile");
+  std::string dir = runtime::Environment("DAT");
   if (!dir.empty() && dir.back() != '\\') dir += '\\';
 
   OpenFile file(kFontFileNumber, dir + std::string(kFontFileName));
-  while (!rt::AtEndOfFile(kFontFileNumber)) {
+  while (!runtime::AtEndOfFile(kFontFileNumber)) {
     // The pairing runs over items, not lines: an odd item count ends in error 62.
-    const std::string codeText = rt::InputItem(kFontFileNumber);
-    const std::string patternText = rt::InputItem(kFontFileNumber);
-    const std::int16_t code = rt::NearestInt16(rt::HexFromText(codeText));
+    const std::string codeText = runtime::InputItem(kFontFileNumber);
+    const std::string patternText = runtime::InputItem(kFontFileNumber);
+    const std::int16_t code = runtime::NearestInt16(runtime::HexFromText(codeText));
     DefineGaiji(code, patternText);
   }
   file.close();

@@ -10,18 +10,18 @@
 namespace qz::chrprc01 {
 namespace {
 
-namespace port = platform::port;
-namespace mode = platform::mode;
+namespace port = machine::port;
+namespace mode = machine::mode;
 
 constexpr int kAttributeSegment = 0xA200;
-constexpr int kUnderline = platform::attr::kUnderline;
-constexpr int kVerticalLine = platform::attr::kVerticalLine;
-constexpr int kColourBits = platform::attr::kColourMask;
+constexpr int kUnderline = machine::attr::kUnderline;
+constexpr int kVerticalLine = machine::attr::kVerticalLine;
+constexpr int kColourBits = machine::attr::kColourMask;
 constexpr int kColourShift = 5;
 constexpr int kKeptBits = 0xFF & ~kColourBits;  // shown, blink, reverse and the marks
 
 constexpr bool OnScreen(int row, int column) {
-  return row >= 1 && row <= platform::kTextRows && column >= 1 && column <= platform::kTextColumns;
+  return row >= 1 && row <= machine::kTextRows && column >= 1 && column <= machine::kTextColumns;
 }
 
 constexpr int CellOffset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
@@ -31,22 +31,22 @@ constexpr int CellOffset(int row, int column) { return 160 * (row - 1) + 2 * (co
 void SetBits(int row, int column, int bits) {
   if (!OnScreen(row, column)) return;
   const int offset = CellOffset(row, column);
-  rt::PokeByte(offset, rt::PeekByte(offset) | bits);
+  runtime::PokeByte(offset, runtime::PeekByte(offset) | bits);
 }
 
 }  // namespace
 
 void DrawTextFrame(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
                    const std::int16_t& col2) {
-  const rt::RoutineScope routine("DrawTextFrame");
-  rt::SelectSegment(kAttributeSegment);
+  const runtime::RoutineScope routine("DrawTextFrame");
+  runtime::SelectSegment(kAttributeSegment);
 
   for (int c = col1; c <= col2 - 1; ++c) SetBits(row1 - 1, c, kUnderline);
 
-  rt::PortOut(port::kMode, mode::kVerticalLine);
+  runtime::PortOut(machine::port::kMode, machine::mode::kVerticalLine);
   for (int r = row1; r <= row2; ++r) SetBits(r, col1, kVerticalLine);
 
-  rt::PortOut(port::kMode, mode::kVerticalLine);
+  runtime::PortOut(machine::port::kMode, machine::mode::kVerticalLine);
   for (int r = row1; r <= row2; ++r) SetBits(r, col2, kVerticalLine);
 
   for (int c = col1; c <= col2 - 1; ++c) SetBits(row2, c, kUnderline);
@@ -54,14 +54,14 @@ void DrawTextFrame(const std::int16_t& row1, const std::int16_t& col1, const std
 
 void FillTextColour(const std::int16_t& row1, const std::int16_t& col1, const std::int16_t& row2,
                     const std::int16_t& col2, const std::int16_t& colour) {
-  const rt::RoutineScope routine("FillTextColour");
-  rt::SelectSegment(kAttributeSegment);
+  const runtime::RoutineScope routine("FillTextColour");
+  runtime::SelectSegment(kAttributeSegment);
   const int colourBits = (colour * (1 << kColourShift)) & kColourBits;
   for (int r = row1; r <= row2; ++r) {
     for (int c = col1; c <= col2; ++c) {
       if (!OnScreen(r, c)) continue;
       const int offset = CellOffset(r, c);
-      rt::PokeByte(offset, (rt::PeekByte(offset) & kKeptBits) | colourBits);
+      runtime::PokeByte(offset, (runtime::PeekByte(offset) & kKeptBits) | colourBits);
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::driver {
+namespace qz::program::driver {
 
 // The program's entry: start-up, the slide cycle and the end.
 void Main();
@@ -27,4 +27,4 @@ void FillPictureTables();
 std::int16_t DelayFactorFrom(std::string_view commandLine);
 std::string DateLabelFrom(std::string_view date);
 
-}  // namespace qz::driver
+}  // namespace qz::program::driver

@@ -28,8 +28,8 @@ struct SharedValues {
 // NMOUSE's module-level values: the register blocks shared by all its calls, and
 // whether it has shown the pointer.
 struct MouseModuleValues {
-  platform::RegisterBlock inRegs{};
-  platform::RegisterBlock outRegs{};
+  machine::RegisterBlock inRegs{};
+  machine::RegisterBlock outRegs{};
   std::int16_t pointerFlag = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "platform/runtime/services.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::driver {
+namespace qz::program::driver {
 namespace {
 
 constexpr int kPromptRow = 25;
@@ -22,14 +22,14 @@ constexpr std::int32_t kLastShownSecond = 3599;
 constexpr std::int32_t kSecondsPerDay = 86400;
 
 void DiscardKeys() {
-  while (!rt::PollKey().empty()) {
+  while (!runtime::PollKey().empty()) {
   }
 }
 
 // Seconds since the start, rounded. A run that passes midnight keeps counting, and
 // the count is kept in 32 bits, so a long run shows 0 instead of overflowing.
 std::int32_t ElapsedSeconds() {
-  std::int32_t elapsed = rt::NearestInt32(rt::Clock() - shared::startTime, "PausePrompt");
+  std::int32_t elapsed = runtime::NearestInt32(runtime::Clock() - shared::startTime, "PausePrompt");
   if (elapsed < 0) elapsed += kSecondsPerDay;
   if (elapsed > kLastShownSecond) elapsed = 0;
   return elapsed;
@@ -38,7 +38,7 @@ std::int32_t ElapsedSeconds() {
 }  // namespace
 
 void PausePrompt() {
-  const rt::RoutineScope routine("PausePrompt");
+  const runtime::RoutineScope routine("PausePrompt");
   std::int16_t pointerY = 391;
   std::int16_t pointerX = 7;
   nmouse::MouseSetPos(pointerY, pointerX);
@@ -46,47 +46,47 @@ void PausePrompt() {
 
   DiscardKeys();
 
-  rt::SetTextColour(15);
-  rt::Locate(kPromptRow, 1);
-  rt::Print("Ready");
-  rt::SetTextColour(7);
+  runtime::SetTextColour(15);
+  runtime::Locate(kPromptRow, 1);
+  runtime::Print("Ready");
+  runtime::SetTextColour(7);
 
   std::string keyText;
   bool firstPass = true;
   do {
-    keyText = rt::UpperCase(rt::PollKey());
+    keyText = runtime::UpperCase(runtime::PollKey());
 
     std::int16_t y = 0, x = 0, left = 0, right = 0;
     nmouse::MouseGetState(y, x, left, right);
     if (left == kButtonDown && y > kRowTop && x < 40) keyText = " ";
 
     const std::int32_t elapsed = ElapsedSeconds();
-    rt::Locate(kPromptRow, kClockColumn);
-    rt::PrintUsing("##_.##",
-                   {static_cast<double>(elapsed / 60), static_cast<double>(elapsed % 60)});
+    runtime::Locate(kPromptRow, kClockColumn);
+    runtime::PrintUsing("##_.##",
+                        {static_cast<double>(elapsed / 60), static_cast<double>(elapsed % 60)});
 
     if (firstPass) {
-      rt::BeginStep(rt::StepKind::Pause);
+      runtime::BeginStep(runtime::StepKind::Pause);
       firstPass = false;
     }
   } while (keyText != " ");
-  rt::EndStep();
+  runtime::EndStep();
 
-  rt::Beep();
+  runtime::Beep();
 
-  rt::SetTextColour(7);
-  rt::Locate(kPromptRow, 1);
-  rt::Print("     ");
-  rt::TabTo(kClockColumn);
-  rt::Print("");
-  rt::Print("     ");
+  runtime::SetTextColour(7);
+  runtime::Locate(kPromptRow, 1);
+  runtime::Print("     ");
+  runtime::TabTo(kClockColumn);
+  runtime::Print("");
+  runtime::Print("     ");
 
   nmouse::MouseHide();
 }
 
 void QuitDialog() {
-  const rt::RoutineScope routine("QuitDialog");
-  rt::ClearScreen();
+  const runtime::RoutineScope routine("QuitDialog");
+  runtime::ClearScreen();
 
   std::int16_t pointerY = 391;
   std::int16_t pointerX = 127;
@@ -96,20 +96,20 @@ void QuitDialog() {
   DiscardKeys();
 
   static const std::string kQuestion = Sjis("終了しますか？ ");
-  rt::Locate(kPromptRow, 1);
-  rt::SetTextColour(7);
-  rt::Print(kQuestion);
-  rt::SetTextColour(9);
-  rt::Print("Yes");
-  rt::SetTextColour(7);
-  rt::Print("/");
-  rt::SetTextColour(12);
-  rt::Print("N o");
+  runtime::Locate(kPromptRow, 1);
+  runtime::SetTextColour(7);
+  runtime::Print(kQuestion);
+  runtime::SetTextColour(9);
+  runtime::Print("Yes");
+  runtime::SetTextColour(7);
+  runtime::Print("/");
+  runtime::SetTextColour(12);
+  runtime::Print("N o");
 
   std::string keyText;
   bool firstPass = true;
   do {
-    keyText = rt::UpperCase(rt::PollKey());
+    keyText = runtime::UpperCase(runtime::PollKey());
 
     std::int16_t y = 0, x = 0, left = 0, right = 0;
     nmouse::MouseGetState(y, x, left, right);
@@ -119,15 +119,15 @@ void QuitDialog() {
     }
 
     if (firstPass) {
-      rt::BeginStep(rt::StepKind::Quit);
+      runtime::BeginStep(runtime::StepKind::Quit);
       firstPass = false;
     }
   } while (keyText != "Y" && keyText != "N");
-  rt::EndStep();
+  runtime::EndStep();
 
   if (keyText == "Y") shared::quitFlag = 1;
-  rt::Beep();
+  runtime::Beep();
   nmouse::MouseHide();
 }
 
-}  // namespace qz::driver
+}  // namespace qz::program::driver

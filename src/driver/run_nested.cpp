@@ -1,7 +1,7 @@
 #include "driver/driver.h"
 #include "driver/program_storage.h"
 
-namespace qz::driver {
+namespace qz::program::driver {
 
 namespace {
 
@@ -23,4 +23,4 @@ void RunNested(const std::function<void()>& run) {
   run();
 }
 
-}  // namespace qz::driver
+}  // namespace qz::program::driver

@@ -8,7 +8,7 @@
 
 #include "driver/program_storage.h"
 
-namespace qz::shared {
+namespace qz::program::shared {
 
 using program::kLogoRows;
 using program::kTrainRows;
@@ -25,4 +25,4 @@ inline std::string& dateLabel = program::storage.shared.dateLabel;    // "YY/MM/
 inline std::int32_t& startTime = program::storage.shared.startTime;  // whole seconds since midnight
 inline std::int16_t& quitFlag = program::storage.shared.quitFlag;    // 1 ends the slide cycle
 
-}  // namespace qz::shared
+}  // namespace qz::program::shared

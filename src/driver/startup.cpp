@@ -13,7 +13,7 @@
 #include "platform/machine/sjis.h"
 #include "slides/slides.h"
 
-namespace qz::driver {
+namespace qz::program::driver {
 namespace {
 
 constexpr std::array<std::string_view, shared::kTrainRows> kTrainRows = {
@@ -34,11 +34,11 @@ constexpr std::array<std::string_view, shared::kLogoRows> kLogoRows = {
 constexpr std::string_view kDelayOption = "/W";
 
 void ClearAndWait() {
-  rt::ClearScreen();
-  rt::TimedWait(1);
+  runtime::ClearScreen();
+  runtime::TimedWait(1);
 }
 
-void Wait() { rt::TimedWait(1); }
+void Wait() { runtime::TimedWait(1); }
 
 void Diagrams() {
   slides::SystemOverviewDiagram();
@@ -75,20 +75,20 @@ constexpr std::array kSlideCycle = {
 
 void FillPictureTables() {
   for (std::size_t r = 0; r < kTrainRows.size(); ++r)
-    shared::trainPicture[r] = rt::Fixed(kTrainRows[r], shared::kTrainColumns);
+    shared::trainPicture[r] = runtime::Fixed(kTrainRows[r], shared::kTrainColumns);
   for (std::size_t r = 0; r < kLogoRows.size(); ++r)
-    shared::logoPicture[r] = rt::Fixed(kLogoRows[r], shared::kLogoColumns);
+    shared::logoPicture[r] = runtime::Fixed(kLogoRows[r], shared::kLogoColumns);
 }
 
 std::int16_t DelayFactorFrom(std::string_view commandLine) {
-  const int position = rt::Instr(commandLine, kDelayOption);
+  const int position = runtime::Instr(commandLine, kDelayOption);
   if (position == 0) return shared::kDefaultDelayFactor;
-  const std::string rest = rt::Mid(commandLine, position + 2);
-  return rt::NearestInt16(rt::NumberFromText(rest), "/W");
+  const std::string rest = runtime::Mid(commandLine, position + 2);
+  return runtime::NearestInt16(runtime::NumberFromText(rest), "/W");
 }
 
 std::string DateLabelFrom(std::string_view date) {
-  return rt::Mid(date, 3, 2) + "/" + rt::Mid(date, 6, 2) + "/" + rt::Mid(date, 9, 2);
+  return runtime::Mid(date, 3, 2) + "/" + runtime::Mid(date, 6, 2) + "/" + runtime::Mid(date, 9, 2);
 }
 
 void Start() {
@@ -97,33 +97,33 @@ void Start() {
 }
 
 void Main() {
-  const rt::RoutineScope routine("Main");
+  const runtime::RoutineScope routine("Main");
   FillPictureTables();
 
-  rt::ScreenSetup();
-  rt::ClearScreen();
-  rt::SetScrollRegion(1, 25);
+  runtime::ScreenSetup();
+  runtime::ClearScreen();
+  runtime::SetScrollRegion(1, 25);
 
   std::int16_t mouseStatus = 0;
   nmouse::MouseReset(mouseStatus);
   if (mouseStatus == 0) {
     const std::string message = Sjis("マウスドライバが組み込まれていません。");
-    rt::PrintLine(message);
-    rt::Beep();
-    rt::EndProgram(platform::kStatusFailure, message);
+    runtime::PrintLine(message);
+    runtime::Beep();
+    runtime::EndProgram(runtime::kStatusFailure, message);
   }
 
-  shared::delayFactor = DelayFactorFrom(rt::CommandLine());
+  shared::delayFactor = DelayFactorFrom(runtime::CommandLine());
   chrprc01::LoadFontFile();
-  shared::dateLabel = DateLabelFrom(rt::Date());
-  shared::startTime = rt::NearestInt32(rt::Clock());
+  shared::dateLabel = DateLabelFrom(runtime::Date());
+  shared::startTime = runtime::NearestInt32(runtime::Clock());
 
   do {
     for (auto step : kSlideCycle) step();
   } while (shared::quitFlag != 1);
 
-  rt::SetTextColour(7);
-  rt::ClearScreen();
+  runtime::SetTextColour(7);
+  runtime::ClearScreen();
 }
 
-}  // namespace qz::driver
+}  // namespace qz::program::driver

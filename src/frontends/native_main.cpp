@@ -46,18 +46,21 @@
 
 namespace {
 
-using namespace qz::platform;
+using namespace qz;
+
+using namespace qz::frontends;
 
 // Null when no host could be opened; `status` says why.
-std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options, int& status) {
-  status = kStatusFailure;
+std::unique_ptr<runtime::Host> OpenHost(machine::Machine& machine, const HostOptions& options,
+                                        int& status) {
+  status = runtime::kStatusFailure;
   if (options.headless) return std::make_unique<EmulatedHost>();
 #if QZ_HAVE_WINDOW
   try {
     return std::make_unique<WindowHost>(machine, options);
   } catch (const DisplayError& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
-    status = kStatusUsage;
+    status = runtime::kStatusUsage;
     return nullptr;
   } catch (const std::exception& e) {
     std::cerr << "qzpresent: " << e.what()
@@ -73,8 +76,9 @@ std::unique_ptr<Host> OpenHost(Machine& machine, const HostOptions& options, int
 
 int Run(const HostOptions& options) {
   // The colour order is fixed once at start: NECCOLOR present, whatever its value.
-  const ColourOrder order = std::getenv("NECCOLOR") ? ColourOrder::Nec : ColourOrder::Default;
-  const RunSettings settings = RunSettingsFrom(options);
+  const machine::ColourOrder order =
+      std::getenv("NECCOLOR") ? machine::ColourOrder::Nec : machine::ColourOrder::Default;
+  const runtime::RunSettings settings = RunSettingsFrom(options);
   StepAlbum album(settings, order, !options.noMouse);
   const auto passLength = [&album] { return album.passLength(); };
 
@@ -83,11 +87,12 @@ int Run(const HostOptions& options) {
     try {
       sources.script.emplace(LoadScript(*options.script), passLength);
     } catch (const ScriptError& e) {
-      std::cerr << "qzpresent: " << Printable(options.script->string()) << ": " << e.what() << '\n';
-      return kStatusUsage;
+      std::cerr << "qzpresent: " << runtime::Printable(options.script->string()) << ": " << e.what()
+                << '\n';
+      return runtime::kStatusUsage;
     } catch (const std::exception& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';
-      return kStatusUsage;
+      return runtime::kStatusUsage;
     }
   }
   if (options.autoplay) sources.autoplay.emplace(*options.autoplay, options.passes);
@@ -103,7 +108,7 @@ int Run(const HostOptions& options) {
       plan.planned = std::move(file.planned);
     } catch (const NotesError& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';
-      return kStatusUsage;
+      return runtime::kStatusUsage;
     }
   }
 
@@ -118,20 +123,20 @@ int Run(const HostOptions& options) {
       std::cerr << "qzpresent: --video and " << other
                 << " cannot go together: the video records its own pass (its sound with "
                    "--wav, its subtitles with --subtitles, its steps with --dump)\n";
-      return kStatusUsage;
+      return runtime::kStatusUsage;
     }
   }
   if (!options.video && (options.subtitlesOff || options.burnSubtitles)) {
     std::cerr << "qzpresent: --" << (options.subtitlesOff ? "subtitles-off" : "burn-subtitles")
               << " is about the video: give it with --video=FILE\n";
-    return kStatusUsage;
+    return runtime::kStatusUsage;
   }
 
   // Before the window opens: SDL then keeps these instead of turning SIGINT and
   // SIGTERM into a closed window (status 0).
-  InstallSignalHandlers();
+  runtime::InstallSignalHandlers();
 
-  Machine machine(order, !options.noMouse);
+  machine::Machine machine(order, !options.noMouse);
 
 #if QZ_HAVE_VIDEO
   if (options.video) {
@@ -149,7 +154,7 @@ int Run(const HostOptions& options) {
                                .wav = options.wav,
                                .subtitles = options.subtitles,
                                .dump = options.dump};
-    return RunVideo(request, settings, qz::driver::Start);
+    return RunVideo(request, settings, qz::program::driver::Start);
   }
 #endif
 
@@ -158,22 +163,21 @@ int Run(const HostOptions& options) {
     ExportRequest request{*options.exportDir, options.wav, options.subtitles, options.autoplay,
                           options.passes,
                           RecordingVolume(options.volume, options.volumeGiven, options.mute)};
-    return RunExport(request, machine, settings,
-                     sources.script ? &*sources.script : nullptr,
-                     qz::driver::Start);
+    return RunExport(request, machine, settings, sources.script ? &*sources.script : nullptr,
+                     qz::program::driver::Start);
   }
 
-  int openStatus = kStatusOk;
-  const std::unique_ptr<Host> host = OpenHost(machine, options, openStatus);
+  int openStatus = runtime::kStatusOk;
+  const std::unique_ptr<runtime::Host> host = OpenHost(machine, options, openStatus);
   if (!host) return openStatus;
-  Runtime runtime(machine, *host, settings);
+  runtime::Runtime runtime(machine, *host, settings);
   sources.attachTo(runtime);
   // The presenter's moves come last: at a prompt the script and autoplay go first.
   NavigationSource navigation(passLength);
   runtime.addSource(navigation);
 #if QZ_HAVE_WINDOW
   std::optional<LivePresenterView> presenterView;
-  std::optional<StepCallback> presenterSteps;
+  std::optional<runtime::StepCallback> presenterSteps;
   const std::optional<std::filesystem::path> viewSettings = ViewSettingsPath();
   WindowHost* window = dynamic_cast<WindowHost*>(host.get());
   if (window != nullptr) {
@@ -187,9 +191,10 @@ int Run(const HostOptions& options) {
       presenterView->follow(&controls);
       window->attachPresenterView(&*presenterView);
       // The timer starts at the first move, whichever way the show moved.
-      runtime.addObserver(presenterSteps.emplace([&controls, window](const StepInfo& step, const Machine&) {
-        controls.stepShown(step.passStep, window->now());
-      }));
+      runtime.addObserver(presenterSteps.emplace(
+          [&controls, window](const runtime::StepInfo& step, const machine::Machine&) {
+            controls.stepShown(step.passStep, window->now());
+          }));
     }
   }
 #endif
@@ -210,7 +215,7 @@ int Run(const HostOptions& options) {
 #endif
   }
   if (options.subtitles) runtime.addObserver(subtitles.emplace(*options.subtitles));
-  const int status = runtime.run(qz::driver::Start);
+  const int status = runtime.run(qz::program::driver::Start);
 #if QZ_HAVE_WINDOW
   if (window != nullptr && options.presenter && viewSettings &&
       window->controls().notesSize() != LoadViewSettings(*viewSettings, std::cerr).notesSize)
@@ -237,7 +242,7 @@ int RunVideoProgram(char** argv) {
   execv(helper.c_str(), argv);
   std::cerr << "qzpresent: --video needs " << helper.string() << ": " << std::strerror(errno)
             << '\n';
-  return kStatusFailure;
+  return runtime::kStatusFailure;
 }
 #endif
 
@@ -252,15 +257,15 @@ int main(int argc, char** argv) {
     // One line and where to look, as command-line tools say it: the whole usage would
     // push the line itself off the screen.
     std::cerr << "qzpresent: " << e.what() << "\nTry 'qzpresent --help' for more.\n";
-    return kStatusUsage;
+    return runtime::kStatusUsage;
   }
   if (options.help) {
     std::cout << UsageText();
-    return kStatusOk;
+    return runtime::kStatusOk;
   }
   if (options.version) {
     std::cout << "qzpresent " << QZ_VERSION << '\n';
-    return kStatusOk;
+    return runtime::kStatusOk;
   }
 #if !QZ_HAVE_VIDEO
   if (options.video) return RunVideoProgram(argv);

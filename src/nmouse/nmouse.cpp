@@ -6,13 +6,13 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/services.h"
 
-namespace qz::nmouse {
+namespace qz::program::nmouse {
 namespace {
 
 // The register blocks are module-wide and shared by all calls; BP, SI, DI and FLAGS
 // are never written, so the driver always sees 0 there.
-platform::RegisterBlock& inRegs = program::storage.nmouse.inRegs;
-platform::RegisterBlock& outRegs = program::storage.nmouse.outRegs;
+machine::RegisterBlock& inRegs = program::storage.nmouse.inRegs;
+machine::RegisterBlock& outRegs = program::storage.nmouse.outRegs;
 std::int16_t& pointerFlag = program::storage.nmouse.pointerFlag;
 
 enum Function : std::int16_t {
@@ -31,7 +31,7 @@ enum Function : std::int16_t {
 
 void ButtonInfo(std::int16_t leftFunction, std::int16_t rightFunction, std::int16_t& button,
                 std::int16_t& y, std::int16_t& x) {
-  if (button != 0 && button != 1) rt::Raise(rt::Err::IllegalFunctionCall, "NMOUSE");
+  if (button != 0 && button != 1) runtime::Raise(runtime::Err::IllegalFunctionCall, "NMOUSE");
   std::int16_t ax = button == 0 ? leftFunction : rightFunction;
   MouseCall(ax, button, x, y);
 }
@@ -39,13 +39,13 @@ void ButtonInfo(std::int16_t leftFunction, std::int16_t rightFunction, std::int1
 }  // namespace
 
 void MouseCall(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx) {
-  using namespace platform::reg;
+  using namespace machine::reg;
   inRegs[kAx] = ax;
   inRegs[kBx] = bx;
   inRegs[kCx] = cx;
   inRegs[kDx] = dx;
-  int number = platform::kMouseInterrupt;
-  rt::SoftwareInterrupt(number, inRegs, outRegs);
+  int number = machine::kMouseInterrupt;
+  runtime::SoftwareInterrupt(number, inRegs, outRegs);
   ax = outRegs[kAx];
   bx = outRegs[kBx];
   cx = outRegs[kCx];
@@ -103,4 +103,4 @@ void MouseButtonRelease(std::int16_t& button, std::int16_t& y, std::int16_t& x,
 
 std::int16_t PointerFlag() { return pointerFlag; }
 
-}  // namespace qz::nmouse
+}  // namespace qz::program::nmouse

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qz::nmouse {
+namespace qz::program::nmouse {
 
 void MouseCall(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx);
 void MouseReset(std::int16_t& status);  // 0: no driver
@@ -22,4 +22,4 @@ void MouseButtonRelease(std::int16_t& button, std::int16_t& y, std::int16_t& x, 
 // The pointer visibility flag: 0 hidden, -1 shown by the program.
 std::int16_t PointerFlag();
 
-}  // namespace qz::nmouse
+}  // namespace qz::program::nmouse

@@ -4,7 +4,7 @@
 #include "driver/driver.h"
 #include "platform/runtime/services.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 void Draw(const BigTextItem& item) {
   chrprc01::DrawBigText(item.x, item.y, item.text, item.xScale, item.yScale, item.colour,
@@ -25,13 +25,13 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 }
 
 void BeginGraphicsSlide(int background) {
-  rt::ClearScreen();
-  rt::SetPalette(0, background);
+  runtime::ClearScreen();
+  runtime::SetPalette(0, background);
 }
 
 void EndGraphicsSlide() {
-  rt::ClearScreen();
-  rt::RestoreDefaultPalette();
+  runtime::ClearScreen();
+  runtime::RestoreDefaultPalette();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

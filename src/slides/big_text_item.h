@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 // Graphics colour indexes, named by their colour in the default palette.
 namespace colour {
@@ -52,4 +52,4 @@ std::string Join(std::initializer_list<std::string_view> pieces);
 void BeginGraphicsSlide(int background);
 void EndGraphicsSlide();
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

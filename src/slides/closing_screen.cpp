@@ -14,7 +14,7 @@
 #include "slides/slides.h"
 #include "slides/text_items.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 constexpr End kNewline = End::Newline;
@@ -74,8 +74,8 @@ const std::vector<ScreenItem>& TextsAfterPictures() {
 void DrawPicture(std::span<const std::string> rows, int columns, Placement at) {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     for (int c = 1; c <= columns; ++c) {
-      rt::Locate(at.row + r, at.column + c - 1);
-      DrawPictureCell(rt::Mid(rows[static_cast<std::size_t>(r)], c, 1));
+      runtime::Locate(at.row + r, at.column + c - 1);
+      DrawPictureCell(runtime::Mid(rows[static_cast<std::size_t>(r)], c, 1));
     }
     RowChime();
   }
@@ -84,26 +84,26 @@ void DrawPicture(std::span<const std::string> rows, int columns, Placement at) {
 }  // namespace
 
 void DrawPictureCell(const std::string& letter) {
-  const rt::RoutineScope routine("DrawPictureCell");
+  const runtime::RoutineScope routine("DrawPictureCell");
   for (const PictureColour& entry : kPictureColours) {
     if (letter != entry.letter) continue;
-    rt::SetTextColour(entry.colour);
-    rt::PrintLine(" ");
+    runtime::SetTextColour(entry.colour);
+    runtime::PrintLine(" ");
     const std::int32_t count = std::int32_t{shared::delayFactor} * kCellPauseCounts;
-    if (count > 0) rt::BusyWait(count);
+    if (count > 0) runtime::BusyWait(count);
     return;
   }
 }
 
 void RowChime() {
-  const rt::RoutineScope routine("RowChime");
-  rt::Tone(kChimeHigh, kChimeTicks);
-  rt::Tone(kChimeLow, kChimeTicks);
+  const runtime::RoutineScope routine("RowChime");
+  runtime::Tone(kChimeHigh, kChimeTicks);
+  runtime::Tone(kChimeLow, kChimeTicks);
 }
 
 void ClosingScreen() {
-  const rt::RoutineScope routine("ClosingScreen");
-  rt::ClearScreen();
+  const runtime::RoutineScope routine("ClosingScreen");
+  runtime::ClearScreen();
   DrawItems(TextsBeforePictures());
   DrawPicture(shared::trainPicture, shared::kTrainColumns, kTrainAt);
   DrawPicture(shared::logoPicture, shared::kLogoColumns, kLogoAt);
@@ -111,4 +111,4 @@ void ClosingScreen() {
   driver::PausePrompt();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

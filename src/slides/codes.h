@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 // User-defined characters (lead byte EBh), loaded from MNT.DAT.
 inline constexpr std::string_view kGaijiEBA0 = "\xEB\xA0";  // the system's emblem
@@ -20,4 +20,4 @@ inline constexpr std::string_view kMinusSign = "\x81\x7C";
 // The machine's half-width bi (JIS 2A77h), inside "ｻｰ…ｽ".
 inline constexpr std::string_view kHalfWidthBi = "\x85\xF5";
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

@@ -10,7 +10,7 @@
 #include "slides/codes.h"
 #include "slides/slides.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using namespace colour;
@@ -57,13 +57,13 @@ void DrawWord() {
 }  // namespace
 
 void DemoIntroSlide() {
-  const rt::RoutineScope routine("DemoIntroSlide");
+  const runtime::RoutineScope routine("DemoIntroSlide");
   BeginGraphicsSlide(kIntroBackground);
   Draw(Opening());
   DrawWord();
   DrawItems(Rest());
   driver::PausePrompt();
-  rt::RestoreDefaultPalette();  // the texts stay until the next screen clears
+  runtime::RestoreDefaultPalette();  // the texts stay until the next screen clears
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

@@ -9,7 +9,7 @@
 #include "slides/slides.h"
 #include "slides/text_items.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 constexpr End kNewline = End::Newline;
@@ -27,13 +27,13 @@ struct Answer {
 // again.
 void SimulatedAnswer(const Answer& answer) {
   driver::PausePrompt();
-  rt::SetTextColour(7);
-  rt::Locate(answer.row, answer.column, 1);
-  rt::TimedWait(1);
-  rt::Locate({}, {}, 0);
-  rt::Print(answer.text);
+  runtime::SetTextColour(7);
+  runtime::Locate(answer.row, answer.column, 1);
+  runtime::TimedWait(1);
+  runtime::Locate({}, {}, 0);
+  runtime::Print(answer.text);
   DrawFrame(answer.box);
-  rt::TimedWait(1);
+  runtime::TimedWait(1);
 }
 
 const std::vector<ScreenItem>& LanguageChoiceTable() {
@@ -146,19 +146,19 @@ const std::vector<ScreenItem>& PrefectureCodePromptTable() {
 }  // namespace
 
 void LanguageChoiceScreen() {
-  const rt::RoutineScope routine("LanguageChoiceScreen");
+  const runtime::RoutineScope routine("LanguageChoiceScreen");
   static const Answer kLanguage{18, 57, "1", {18, 56, 18, 58}};
-  rt::ClearScreen();
+  runtime::ClearScreen();
   DrawItems(LanguageChoiceTable());
   SimulatedAnswer(kLanguage);
   driver::PausePrompt();
 }
 
 void GuidanceMenuScreen() {
-  const rt::RoutineScope routine("GuidanceMenuScreen");
+  const runtime::RoutineScope routine("GuidanceMenuScreen");
   static const Answer kGuidanceKind{7, 75, "2", {7, 74, 7, 76}};
   static const Answer kPrefectureCode{15, 75, "10", {15, 74, 15, 77}};  // 10大阪
-  rt::ClearScreen();
+  runtime::ClearScreen();
   DrawItems(PrefectureMapTable());
   DrawItems(GuidanceMenuTable());
   SimulatedAnswer(kGuidanceKind);
@@ -167,4 +167,4 @@ void GuidanceMenuScreen() {
   driver::PausePrompt();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

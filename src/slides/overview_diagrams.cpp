@@ -11,7 +11,7 @@
 #include "slides/codes.h"
 #include "slides/slides.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using namespace colour;
@@ -31,11 +31,12 @@ struct Line {
 using Element = std::variant<BigTextItem, Box, Line>;
 
 void DrawBox(const Box& box) {
-  rt::Line(box.x, box.y, box.x + box.w, box.y + box.h, box.colour, rt::LineKind::FilledBox);
+  runtime::Line(box.x, box.y, box.x + box.w, box.y + box.h, box.colour,
+                runtime::LineKind::FilledBox);
 }
 
 void DrawLine(const Line& line) {
-  rt::Line(line.x1, line.y1, line.x2, line.y2, line.colour, rt::LineKind::Line);
+  runtime::Line(line.x1, line.y1, line.x2, line.y2, line.colour, runtime::LineKind::Line);
 }
 
 void DrawElement(const Element& element) {
@@ -142,9 +143,9 @@ void DrawPanelBox(std::int16_t x, const PanelBox& box) {
 // Each tick and the feed lie one pixel above the middle of the box they meet.
 void DrawConnector(const Connector& c) {
   constexpr int kFeedY = 127;
-  rt::Line(280, kFeedY, 364, kFeedY, kWhite);
-  for (int i = 0; i < c.n; ++i) rt::Line(363, c.y0 + i * c.dy, 337, c.y0 + i * c.dy, kWhite);
-  rt::Line(337, c.y0 + (c.n - 1) * c.dy, 337, kFeedY, kWhite);
+  runtime::Line(280, kFeedY, 364, kFeedY, kWhite);
+  for (int i = 0; i < c.n; ++i) runtime::Line(363, c.y0 + i * c.dy, 337, c.y0 + i * c.dy, kWhite);
+  runtime::Line(337, c.y0 + (c.n - 1) * c.dy, 337, kFeedY, kWhite);
 }
 
 void DrawPanel(const Panel& panel) {
@@ -153,15 +154,15 @@ void DrawPanel(const Panel& panel) {
   DrawConnector(panel.connector);
   if (panel.englishLine) {
     static const std::string kEnglishGuidance = Sjis("すべて英語による案内");
-    rt::Locate(23, 53);
-    rt::PrintLine(kEnglishGuidance);
+    runtime::Locate(23, 53);
+    runtime::PrintLine(kEnglishGuidance);
   }
 }
 
 }  // namespace
 
 void SystemOverviewDiagram() {
-  const rt::RoutineScope routine("SystemOverviewDiagram");
+  const runtime::RoutineScope routine("SystemOverviewDiagram");
   BeginGraphicsSlide(0xAAA);  // light grey
   for (const Element& element : SystemOverview()) DrawElement(element);
   driver::PausePrompt();
@@ -169,16 +170,16 @@ void SystemOverviewDiagram() {
 }
 
 void FunctionOverviewDiagram() {
-  const rt::RoutineScope routine("FunctionOverviewDiagram");
+  const runtime::RoutineScope routine("FunctionOverviewDiagram");
   BeginGraphicsSlide(Panels().front().background);
-  rt::SetPalette(kDarkText, kBlack);
+  runtime::SetPalette(kDarkText, kBlack);
   Draw(FunctionTitle());
   bool first = true;
   for (const Panel& panel : Panels()) {
     if (!first) {
       // Cleared under the old background; then everything changes colour at once.
-      rt::Line(0, 108, 639, 383, kBackground, rt::LineKind::FilledBox);
-      rt::SetPalette(0, panel.background);
+      runtime::Line(0, 108, 639, 383, kBackground, runtime::LineKind::FilledBox);
+      runtime::SetPalette(0, panel.background);
     }
     first = false;
     DrawPanel(panel);
@@ -187,4 +188,4 @@ void FunctionOverviewDiagram() {
   EndGraphicsSlide();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

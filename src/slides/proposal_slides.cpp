@@ -7,7 +7,7 @@
 #include "slides/codes.h"
 #include "slides/slides.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using namespace colour;
@@ -61,7 +61,7 @@ const std::vector<ScriptRow>& Script() {
 }  // namespace
 
 void ProposalSlides() {
-  const rt::RoutineScope routine("ProposalSlides");
+  const runtime::RoutineScope routine("ProposalSlides");
   for (const SlideBackground& slide : kSlides) {
     BeginGraphicsSlide(slide.background);
     for (const ScriptRow& row : Script()) {
@@ -71,4 +71,4 @@ void ProposalSlides() {
   EndGraphicsSlide();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

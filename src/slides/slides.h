@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 void TitleSlide();
 void ProposalSlides();
@@ -18,4 +18,4 @@ void ClosingScreen();
 void DrawPictureCell(const std::string& letter);
 void RowChime();
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

@@ -4,7 +4,7 @@
 #include "platform/runtime/services.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 std::string Bar(int leadingSpaces, std::string_view utf8Label, int trailingSpaces) {
   return std::string(static_cast<std::size_t>(leadingSpaces), ' ') + Sjis(utf8Label) +
@@ -12,12 +12,12 @@ std::string Bar(int leadingSpaces, std::string_view utf8Label, int trailingSpace
 }
 
 void PrintItem(const TextItem& item) {
-  rt::SetTextColour(item.colour);
-  rt::Locate(item.row, item.column);
+  runtime::SetTextColour(item.colour);
+  runtime::Locate(item.row, item.column);
   if (item.end == End::Newline) {
-    rt::PrintLine(item.text);
+    runtime::PrintLine(item.text);
   } else {
-    rt::Print(item.text);
+    runtime::Print(item.text);
   }
 }
 
@@ -38,4 +38,4 @@ void DrawItems(std::span<const ScreenItem> items) {
   for (const ScreenItem& item : items) std::visit(Draw{}, item);
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

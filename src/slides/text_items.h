@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace qz::slides {
+namespace qz::program::slides {
 
 // Whether a print ends its line (the cursor then goes to column 1 of the next row).
 enum class End : bool { Stay, Newline };
@@ -47,4 +47,4 @@ void PrintItem(const SharedTextItem& item);
 void DrawFrame(const FrameItem& frame);
 void DrawItems(std::span<const ScreenItem> items);
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

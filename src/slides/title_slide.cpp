@@ -9,7 +9,7 @@
 #include "slides/codes.h"
 #include "slides/slides.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using namespace colour;
@@ -45,25 +45,25 @@ void CurtainWipe() {
   const std::int32_t count = std::int32_t{shared::delayFactor} * kWipeCountPerStep;
   for (std::int16_t x = 0; x <= kCurtainLastX; x += kCurtainStep) {
     const int right = 639 - x;
-    rt::Line(x, 0, x, 399, kCurtain, rt::LineKind::FilledBox);
-    rt::Line(right, 0, right, 399, kCurtain, rt::LineKind::FilledBox);
-    if (count > 0) rt::BusyWait(count);
+    runtime::Line(x, 0, x, 399, kCurtain, runtime::LineKind::FilledBox);
+    runtime::Line(right, 0, right, 399, kCurtain, runtime::LineKind::FilledBox);
+    if (count > 0) runtime::BusyWait(count);
   }
 }
 
 }  // namespace
 
 void TitleSlide() {
-  const rt::RoutineScope routine("TitleSlide");
+  const runtime::RoutineScope routine("TitleSlide");
   BeginGraphicsSlide(kTitleBackground);
-  rt::SetPalette(kCurtain, kBlack);
+  runtime::SetPalette(kCurtain, kBlack);
   DrawItems(NameItems());
   Draw(DateItem());
   driver::PausePrompt();
   CurtainWipe();
-  rt::SetPalette(0, kBlack);  // so that the clear shows no blue
-  rt::ClearScreen();
-  rt::RestoreDefaultPalette();
+  runtime::SetPalette(0, kBlack);  // so that the clear shows no blue
+  runtime::ClearScreen();
+  runtime::RestoreDefaultPalette();
 }
 
-}  // namespace qz::slides
+}  // namespace qz::program::slides

@@ -19,27 +19,27 @@ inline std::string SjisOf(std::uint16_t jis) {
   return {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
 }
 
-inline void PutUserGlyph(platform::CharGenerator& cg, std::uint16_t code,
-                         const platform::Glyph& glyph) {
+inline void PutUserGlyph(machine::CharGenerator& cg, std::uint16_t code,
+                         const machine::Glyph& glyph) {
   for (int line = 0; line < 16; ++line) {
     cg.writeUserByte(code, 0, line, glyph.left[static_cast<std::size_t>(line)]);
     cg.writeUserByte(code, 1, line, glyph.right[static_cast<std::size_t>(line)]);
   }
 }
 
-inline platform::Glyph SolidGlyph() {
-  platform::Glyph g;
+inline machine::Glyph SolidGlyph() {
+  machine::Glyph g;
   g.left.fill(0xFF);
   g.right.fill(0xFF);
   return g;
 }
 
 // Every pixel of the plane: a picture to compare whole.
-inline std::vector<int> Pixels(const platform::GraphicsPlane& plane) {
+inline std::vector<int> Pixels(const machine::GraphicsPlane& plane) {
   return {plane.pixels().begin(), plane.pixels().end()};
 }
 
-inline int CountSet(const platform::GraphicsPlane& plane) {
+inline int CountSet(const machine::GraphicsPlane& plane) {
   int n = 0;
   for (auto p : plane.pixels()) n += p != 0;
   return n;
@@ -53,14 +53,14 @@ struct Requested {
   bool operator==(const Requested&) const = default;
 };
 
-inline std::vector<Requested> RequestedCharacters(const std::vector<platform::PortAccess>& trace) {
+inline std::vector<Requested> RequestedCharacters(const std::vector<machine::PortAccess>& trace) {
   std::vector<Requested> out;
   int low = 0;
   for (const auto& a : trace) {
-    if (a.write && a.port == platform::port::kCodeLow) low = a.value;
-    if (a.write && a.port == platform::port::kCodeHigh)
+    if (a.write && a.port == machine::port::kCodeLow) low = a.value;
+    if (a.write && a.port == machine::port::kCodeHigh)
       out.push_back({((a.value + 0x20) << 8) | low, 0});
-    if (a.write && a.port == platform::port::kLine && !out.empty()) ++out.back().lines;
+    if (a.write && a.port == machine::port::kLine && !out.empty()) ++out.back().lines;
   }
   return out;
 }

@@ -14,16 +14,16 @@
 namespace qz::chrprc01 {
 namespace {
 
-using platform::Glyph;
-using platform::PortAccess;
-namespace port = platform::port;
+using machine::Glyph;
+using machine::PortAccess;
+namespace port = machine::port;
 
 constexpr std::uint16_t kUserA = 0x7622;  // Shift-JIS EBA0h
 constexpr std::uint16_t kUserB = 0x7623;  // Shift-JIS EBA1h
 
 class DrawBigTextTest : public ::testing::Test {
  protected:
-  platform::Machine& m() { return rt_.machine(); }
+  machine::Machine& m() { return rt_.machine(); }
   std::vector<PortAccess> traced(const std::string& text) {
     std::vector<PortAccess> trace;
     m().ports.setTrace(&trace);
@@ -36,7 +36,8 @@ class DrawBigTextTest : public ::testing::Test {
 
 TEST_F(DrawBigTextTest, EmptyTextOnlyTurnsDotAccessOnAndOff) {
   const auto trace = traced("");
-  const std::vector<PortAccess> expected{{true, port::kMode, 0x0B}, {true, port::kMode, 0x0A}};
+  const std::vector<PortAccess> expected{{true, machine::port::kMode, 0x0B},
+                                         {true, machine::port::kMode, 0x0A}};
   EXPECT_EQ(trace, expected);
   EXPECT_EQ(test::CountSet(m().graphics), 0);
 }
@@ -48,17 +49,17 @@ TEST_F(DrawBigTextTest, BlankCellsDrawNothing) {
 
 TEST_F(DrawBigTextTest, PortSequenceOfOneFullWidthCharacter) {
   const auto trace = traced("\x8A\xCF");  // JIS 3451h
-  std::vector<PortAccess> expected{{true, port::kMode, 0x0B},
-                                   {true, port::kCodeLow, 0x51},
-                                   {true, port::kCodeHigh, 0x34 - 0x20}};
+  std::vector<PortAccess> expected{{true, machine::port::kMode, 0x0B},
+                                   {true, machine::port::kCodeLow, 0x51},
+                                   {true, machine::port::kCodeHigh, 0x34 - 0x20}};
   for (int h = 0; h < 2; ++h) {
     for (int line = 0; line < 16; ++line) {
-      expected.push_back({true, port::kLine, h == 0 ? line + 0x20 : line});
+      expected.push_back({true, machine::port::kLine, h == 0 ? line + 0x20 : line});
       // The value read is the glyph's; only the access itself is compared.
-      expected.push_back({false, port::kPattern, 0});
+      expected.push_back({false, machine::port::kPattern, 0});
     }
   }
-  expected.push_back({true, port::kMode, 0x0A});
+  expected.push_back({true, machine::port::kMode, 0x0A});
   ASSERT_EQ(trace.size(), expected.size());
   for (std::size_t i = 0; i < trace.size(); ++i) {
     EXPECT_EQ(trace[i].write, expected[i].write) << i;

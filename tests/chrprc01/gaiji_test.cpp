@@ -12,9 +12,9 @@
 namespace qz::chrprc01 {
 namespace {
 
-using platform::Glyph;
-using platform::PortAccess;
-namespace port = platform::port;
+using machine::Glyph;
+using machine::PortAccess;
+namespace port = machine::port;
 
 // Left half 00h, 11h, ..., FFh; right half 0Fh, 1Eh, ... as two-digit pairs.
 std::string CountingPattern() {
@@ -36,7 +36,7 @@ Glyph CountingGlyph() {
 
 class DefineGaijiTest : public ::testing::Test {
  protected:
-  platform::Machine& m() { return rt_.machine(); }
+  machine::Machine& m() { return rt_.machine(); }
   test::TestRuntime rt_;
 };
 
@@ -47,16 +47,17 @@ TEST_F(DefineGaijiTest, WritesThirtyTwoBytesLeftHalfFirst) {
   m().ports.setTrace(nullptr);
 
   const Glyph g = CountingGlyph();
-  std::vector<PortAccess> expected{
-      {true, port::kMode, 0x0B}, {true, port::kCodeLow, 0x22}, {true, port::kCodeHigh, 0x56}};
+  std::vector<PortAccess> expected{{true, machine::port::kMode, 0x0B},
+                                   {true, machine::port::kCodeLow, 0x22},
+                                   {true, machine::port::kCodeHigh, 0x56}};
   for (int h = 0; h < 2; ++h) {
     for (int line = 0; line < 16; ++line) {
       const auto li = static_cast<std::size_t>(line);
-      expected.push_back({true, port::kLine, h == 0 ? line + 0x20 : line});
-      expected.push_back({true, port::kPattern, h == 0 ? g.left[li] : g.right[li]});
+      expected.push_back({true, machine::port::kLine, h == 0 ? line + 0x20 : line});
+      expected.push_back({true, machine::port::kPattern, h == 0 ? g.left[li] : g.right[li]});
     }
   }
-  expected.push_back({true, port::kMode, 0x0A});
+  expected.push_back({true, machine::port::kMode, 0x0A});
   EXPECT_EQ(trace, expected);
   EXPECT_EQ(m().cg.glyph(0x7622), g);
 }

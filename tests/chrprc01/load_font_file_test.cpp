@@ -19,7 +19,7 @@ namespace qz::chrprc01 {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Glyph;
+using machine::Glyph;
 
 // A pattern whose every byte is `b`, and the glyph it gives.
 std::string Pattern(const std::string& byteHex) {
@@ -67,13 +67,13 @@ class Loaded {
     try {
       LoadFontFile();
       return 0;
-    } catch (const rt::RuntimeError& e) {
+    } catch (const runtime::RuntimeError& e) {
       lastPath_ = e.path();
       return e.number();
     }
   }
   const std::string& lastPath() const { return lastPath_; }
-  platform::Machine& machine() { return rt_.machine(); }
+  machine::Machine& machine() { return rt_.machine(); }
 
  private:
   static test::TestSettings Settings(std::optional<std::string> dat) {

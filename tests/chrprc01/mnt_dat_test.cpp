@@ -22,7 +22,7 @@ namespace qz::chrprc01 {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Glyph;
+using machine::Glyph;
 
 const fs::path kAssets = fs::path(QZ_SOURCE_DIR) / "assets";
 

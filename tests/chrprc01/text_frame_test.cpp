@@ -14,9 +14,9 @@
 namespace qz::chrprc01 {
 namespace {
 
-using platform::kAttributeMemorySize;
-using platform::PortAccess;
-namespace attr = platform::attr;
+using machine::kAttributeMemorySize;
+using machine::PortAccess;
+namespace attr = machine::attr;
 
 constexpr int Offset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
 
@@ -24,7 +24,7 @@ using Memory = std::array<int, kAttributeMemorySize>;
 
 class AttributeTest : public ::testing::Test {
  protected:
-  platform::Machine& m() { return rt_.machine(); }
+  machine::Machine& m() { return rt_.machine(); }
 
   // Every byte different, with all kinds of bits, so that any bit changed or
   // cleared by mistake shows.
@@ -65,12 +65,12 @@ TEST_P(DrawTextFrameTest, AddsExactlyTheMarksOfItsEdges) {
   Memory expected = memory();
   for (const auto& u : c.underlines) {
     for (int col = u.fromColumn; col <= u.toColumn; ++col) {
-      expected[static_cast<std::size_t>(Offset(u.row, col))] |= attr::kUnderline;
+      expected[static_cast<std::size_t>(Offset(u.row, col))] |= machine::attr::kUnderline;
     }
   }
   for (const auto& v : c.verticals) {
     for (int row = v.fromRow; row <= v.toRow; ++row) {
-      expected[static_cast<std::size_t>(Offset(row, v.column))] |= attr::kVerticalLine;
+      expected[static_cast<std::size_t>(Offset(row, v.column))] |= machine::attr::kVerticalLine;
     }
   }
 
@@ -121,24 +121,26 @@ TEST_F(AttributeTest, FrameShowsVerticalLinesThroughTheModeRegister) {
   m().ports.setTrace(&trace);
   DrawTextFrame(3, 3, 4, 6);
   m().ports.setTrace(nullptr);
-  const std::vector<PortAccess> expected{{true, platform::port::kMode, 0x00},
-                                         {true, platform::port::kMode, 0x00}};
+  const std::vector<PortAccess> expected{{true, machine::port::kMode, 0x00},
+                                         {true, machine::port::kMode, 0x00}};
   EXPECT_EQ(trace, expected);
   EXPECT_TRUE(m().ports.verticalLineMode());
 }
 
 TEST_F(AttributeTest, FramedCellsKeepCharactersAndColours) {
   m().text.clear();
-  rt::SetTextColour(8 + 16 + 6);  // reverse, blinking, yellow
-  rt::Locate(10, 20);
-  rt::Print("AB\x8A\xCF");
+  runtime::SetTextColour(8 + 16 + 6);  // reverse, blinking, yellow
+  runtime::Locate(10, 20);
+  runtime::Print("AB\x8A\xCF");
   const auto before = m().text.attribute(10, 20);
   DrawTextFrame(10, 20, 10, 24);
   EXPECT_EQ(m().text.code(10, 20), 'A');
   EXPECT_EQ(m().text.code(10, 22), 0x3451);
   for (int col = 20; col <= 23; ++col) {
-    EXPECT_EQ(m().text.attribute(10, col) & ~(attr::kUnderline | attr::kVerticalLine), before);
-    EXPECT_TRUE(m().text.attribute(10, col) & attr::kUnderline);
+    EXPECT_EQ(
+        m().text.attribute(10, col) & ~(machine::attr::kUnderline | machine::attr::kVerticalLine),
+        before);
+    EXPECT_TRUE(m().text.attribute(10, col) & machine::attr::kUnderline);
   }
 }
 
@@ -147,9 +149,9 @@ TEST_F(AttributeTest, PrintingRemovesMarksUntilTheFrameIsDrawnAgain) {
   DrawTextFrame(22, 30, 24, 53);
   const Memory framed = memory();
 
-  rt::SetTextColour(7);
-  rt::Locate(24, 30);
-  rt::Print("12");
+  runtime::SetTextColour(7);
+  runtime::Locate(24, 30);
+  runtime::Print("12");
   EXPECT_EQ(m().text.attribute(24, 30), 0xE1) << "underline and vertical line gone";
   EXPECT_EQ(m().text.attribute(24, 31), 0xE1);
   EXPECT_EQ(m().text.attribute(24, 32), framed[Offset(24, 32)]) << "the next cell keeps its mark";

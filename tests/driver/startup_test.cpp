@@ -28,45 +28,45 @@ TEST(DelayFactor, ReadsTheFirstSlashWOption) {
   };
   test::TestRuntime machine;
   for (const auto& c : cases)
-    EXPECT_EQ(driver::DelayFactorFrom(c.commandLine), c.expected) << c.commandLine;
+    EXPECT_EQ(program::driver::DelayFactorFrom(c.commandLine), c.expected) << c.commandLine;
 }
 
 TEST(DelayFactor, BeyondSixteenBitsIsErrorSix) {
   test::TestRuntime machine;
   for (const char* line : {"/W40000", "/W32768", "/W-32769"})
-    EXPECT_EQ(test::RuntimeErrorOf([&] { driver::DelayFactorFrom(line); }), 6) << line;
+    EXPECT_EQ(test::RuntimeErrorOf([&] { program::driver::DelayFactorFrom(line); }), 6) << line;
 }
 
 TEST(DelayFactor, CommandLineIsUpperCasedWithoutLeadingBlanks) {
   auto settings = test::DefaultSettings();
   settings.commandLine = "   /w 5 abc";
   test::TestRuntime machine(settings);
-  EXPECT_EQ(rt::CommandLine(), "/W 5 ABC");
-  EXPECT_EQ(driver::DelayFactorFrom(rt::CommandLine()), 5);
+  EXPECT_EQ(runtime::CommandLine(), "/W 5 ABC");
+  EXPECT_EQ(program::driver::DelayFactorFrom(runtime::CommandLine()), 5);
 }
 
 TEST(DateLabel, TwoDigitYearMonthDay) {
   test::TestRuntime machine;
-  EXPECT_EQ(driver::DateLabelFrom("1991-04-15"), "91/04/15");
-  EXPECT_EQ(driver::DateLabelFrom("2000-01-01"), "00/01/01");
-  EXPECT_EQ(driver::DateLabelFrom("2026-12-20"), "26/12/20");
+  EXPECT_EQ(program::driver::DateLabelFrom("1991-04-15"), "91/04/15");
+  EXPECT_EQ(program::driver::DateLabelFrom("2000-01-01"), "00/01/01");
+  EXPECT_EQ(program::driver::DateLabelFrom("2026-12-20"), "26/12/20");
 }
 
 TEST(PictureTables, RowsHaveTheirFixedLengths) {
-  driver::FillPictureTables();
-  for (const auto& row : shared::trainPicture) EXPECT_EQ(row.size(), 68u);
-  for (const auto& row : shared::logoPicture) EXPECT_EQ(row.size(), 24u);
-  EXPECT_EQ(shared::trainPicture[0].substr(59, 4), "RRRR");
+  program::driver::FillPictureTables();
+  for (const auto& row : program::shared::trainPicture) EXPECT_EQ(row.size(), 68u);
+  for (const auto& row : program::shared::logoPicture) EXPECT_EQ(row.size(), 24u);
+  EXPECT_EQ(program::shared::trainPicture[0].substr(59, 4), "RRRR");
   // The label on row 20 of the closing screen sits in this gap of the logo.
-  EXPECT_EQ(shared::logoPicture[0].substr(6, 9), std::string(9, ' '));
+  EXPECT_EQ(program::shared::logoPicture[0].substr(6, 9), std::string(9, ' '));
 }
 
 TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
   auto settings = test::DefaultSettings();
   // A DAT folder that does not exist: reading the font file would be error 76.
   settings.environment = test::EnvironmentOf({{"DAT", "/nonexistent/folder"}});
-  test::TestRuntime machine(settings, platform::ColourOrder::Default, /*mouseInstalled=*/false);
-  const int status = machine.runtime().run(driver::Start);
+  test::TestRuntime machine(settings, machine::ColourOrder::Default, /*mouseInstalled=*/false);
+  const int status = machine.runtime().run(program::driver::Start);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(machine.runtime().stepCount(), 0);
   const std::string message = Sjis("マウスドライバが組み込まれていません。");
@@ -81,14 +81,14 @@ TEST(StartUp, WithoutMouseDriverShowsTheMessageAndOpensNoFile) {
 // The step album runs a whole pass while the show waits in the middle of the program:
 // the show's values must come through both a finished and an interrupted run.
 TEST(RunNested, KeepsTheWaitingRunsStorage) {
-  shared::delayFactor = 7;
-  shared::dateLabel = "26/12/21";
+  program::shared::delayFactor = 7;
+  program::shared::dateLabel = "26/12/21";
   for (int round = 0; round < 2; ++round) {
     test::TestRuntime machine;
     const auto nested = [&] {
-      driver::RunNested([&] {
+      program::driver::RunNested([&] {
         program::ResetStorage();
-        shared::delayFactor = 3;
+        program::shared::delayFactor = 3;
         if (round == 1) throw std::runtime_error("ended from outside");
       });
     };
@@ -97,8 +97,8 @@ TEST(RunNested, KeepsTheWaitingRunsStorage) {
     } else {
       EXPECT_THROW(nested(), std::runtime_error);
     }
-    EXPECT_EQ(shared::delayFactor, 7) << round;
-    EXPECT_EQ(shared::dateLabel, "26/12/21") << round;
+    EXPECT_EQ(program::shared::delayFactor, 7) << round;
+    EXPECT_EQ(program::shared::dateLabel, "26/12/21") << round;
   }
 }
 

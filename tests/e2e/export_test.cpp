@@ -30,7 +30,7 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Image;
+using machine::Image;
 using test::BlockMeans;
 using test::Blocks;
 using test::Difference;
@@ -51,7 +51,7 @@ std::vector<std::string> With(std::vector<std::string> args) {
 const ProgramRun& Reference() {
   static const ProgramRun run =
       RunProgram({.args = With({"--autoplay=5", "--passes=1", "--wav=reference.wav",
-                                "--volume=" + std::to_string(platform::kMasteredVolume)})});
+                                "--volume=" + std::to_string(frontends::kMasteredVolume)})});
   return run;
 }
 
@@ -97,7 +97,7 @@ TEST(Export, WritesEveryFileAndSaysWhere) {
   ASSERT_GT(m, 20);
   std::set<std::string> expected = {"sound.wav", "contact-sheet.png", "handout.pdf",
                                     "transcript.md", "subtitles.vtt"};
-  for (int n = 1; n <= m; ++n) expected.insert(platform::StepFileName(n, m));
+  for (int n = 1; n <= m; ++n) expected.insert(frontends::StepFileName(n, m));
   std::set<std::string> found;
   for (const auto& entry : fs::directory_iterator(Out())) found.insert(entry.path().filename());
   EXPECT_EQ(found, expected) << "and no temporary files";
@@ -134,7 +134,7 @@ TEST(Export, SoundIsThePassesSoundOnItsTimeline) {
   };
   std::size_t off = 0;
   for (std::size_t i = 0; i < (sound.size() - 44) / 2; ++i)
-    off += std::abs(sample(sound, i) - sample(reference, i) * platform::MasteringGain()) > 1.0;
+    off += std::abs(sample(sound, i) - sample(reference, i) * frontends::MasteringGain()) > 1.0;
   EXPECT_EQ(off, 0u) << "samples not the pass's at the mastering gain";
   EXPECT_EQ(sound, ReadBytes(Exported().dir / "also.wav"));
 }
@@ -143,8 +143,8 @@ TEST(Export, PicturesEqualTheDumpsOfTheSameSteps) {
   ASSERT_EQ(Exported().status, 0);
   const int m = StepCount();
   for (int n = 1; n <= m; ++n) {
-    const Image exported = ReadPicture(Out() / platform::StepFileName(n, m));
-    const Image dumped = ReadPicture(DumpPicture(n));
+    const machine::Image exported = ReadPicture(Out() / frontends::StepFileName(n, m));
+    const machine::Image dumped = ReadPicture(DumpPicture(n));
     ASSERT_EQ(exported.width, 640);
     ASSERT_EQ(exported.height, 400);
     EXPECT_TRUE(exported.pixels == dumped.pixels) << "step " << n;
@@ -154,27 +154,27 @@ TEST(Export, PicturesEqualTheDumpsOfTheSameSteps) {
 TEST(Export, ContactSheetHasOneThumbnailPerStep) {
   ASSERT_EQ(Exported().status, 0);
   const int m = StepCount();
-  const Image sheet = ReadPicture(Out() / "contact-sheet.png");
-  const platform::SheetLayout layout = platform::ContactSheetLayout(m);
+  const machine::Image sheet = ReadPicture(Out() / "contact-sheet.png");
+  const frontends::SheetLayout layout = frontends::ContactSheetLayout(m);
   ASSERT_EQ(sheet.width, layout.width);
   ASSERT_EQ(sheet.height, layout.height);
   std::vector<Blocks> shown;
   for (int i = 0; i < m; ++i) {
-    const platform::PixelRect t = layout.thumbnail(i);
+    const frontends::PixelRect t = layout.thumbnail(i);
     shown.push_back(BlockMeans(sheet, t.x, t.y, t.width, t.height));
   }
   ExpectShowsTheSteps(shown, "thumbnail");
   // Nothing in the cells after the last.
-  const platform::Rgb ground = sheet.at(1, sheet.height - 2);
+  const machine::Rgb ground = sheet.at(1, sheet.height - 2);
   for (int i = m; i < layout.columns * layout.rows; ++i) {
-    const platform::PixelRect t = layout.thumbnail(i);
+    const frontends::PixelRect t = layout.thumbnail(i);
     EXPECT_EQ(sheet.at(t.x + t.width / 2, t.y + t.height / 2), ground) << "cell " << i;
   }
 }
 
 // The dump's picture above the prompt row is one colour: the handout leaves it out.
 bool ShowsNothing(int step) {
-  const Image picture = ReadPicture(DumpPicture(step));
+  const machine::Image picture = ReadPicture(DumpPicture(step));
   for (int y = 0; y < 384; ++y)
     for (int x = 0; x < picture.width; ++x)
       if (picture.at(x, y) != picture.at(0, 0)) return false;
@@ -220,8 +220,8 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
   for (const char* said : {"QZ観光案内システム", "early 1990s", "MS-DOS", "PC-9801", "rebuilt",
                            "year/month/day", "91/04/15 is 15 April 1991", "Exported on "})
     EXPECT_NE(cover.find(said), std::string::npos) << said << " in: " << cover;
-  const auto& table = platform::EnglishTables::BuiltIn();
-  using L = platform::HandoutLayout;
+  const auto& table = frontends::EnglishTables::BuiltIn();
+  using L = frontends::HandoutLayout;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int n = shown[i];
     SCOPED_TRACE("step " + std::to_string(n));
@@ -230,11 +230,11 @@ TEST(Export, HandoutHasATitlePageThenAPagePerStepThatShowsSomething) {
               std::string::npos)
         << text;
     // Headed by the slide's name; the step's summary under its picture.
-    const platform::StepLine* line = table.step(n);
+    const frontends::StepLine* line = table.step(n);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(text.starts_with(line->slide)) << text;
     EXPECT_NE(text.find(line->summary.substr(0, 24)), std::string::npos) << text;
-    const Image page = ReadPicture(files[i + 1]);
+    const machine::Image page = ReadPicture(files[i + 1]);
     const Blocks blocks =
         BlockMeans(page, L::kPictureX, L::kPictureY, L::kPictureWidth, L::kPictureHeight);
     EXPECT_LT(Difference(blocks, BlockMeans(ReadPicture(DumpPicture(n)))), kSame);
@@ -348,7 +348,7 @@ TEST(Export, TranscriptHoldsEveryTextOfTheSlidesAndOfTheTextPlaneWithItsEnglish)
       std::vector<std::uint16_t> cells;
       for (std::size_t at = 0; at + 4 <= codes.size(); at += 4)
         cells.push_back(static_cast<std::uint16_t>(std::stoul(codes.substr(at, 4), nullptr, 16)));
-      for (const auto& phrase : platform::PhrasesOfRow(cells)) {
+      for (const auto& phrase : frontends::PhrasesOfRow(cells)) {
         if (row == 25 && (phrase.text == "Ready" || phrase.column >= 76)) continue;
         // Texts translated together are one row that holds them all.
         const bool found = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
@@ -465,14 +465,14 @@ TEST(Export, ReplacesAnEarlierLongerExport) {
       RunProgram({.args = With({exportTo}), .script = "ready\nsnap\nsnap\n", .dump = false});
   ASSERT_EQ(longer.status, 0) << longer.err;
   const int m = StepCount();
-  EXPECT_TRUE(fs::exists(dir / platform::StepFileName(m + 2, m + 2)));
+  EXPECT_TRUE(fs::exists(dir / frontends::StepFileName(m + 2, m + 2)));
   const auto again = RunProgram({.args = With({exportTo}), .dump = false});
   ASSERT_EQ(again.status, 0) << again.err;
   int steps = 0;
   for (const auto& entry : fs::directory_iterator(dir))
     steps += entry.path().filename().string().starts_with("step-");
   EXPECT_EQ(steps, m);
-  EXPECT_TRUE(ReadPicture(dir / platform::StepFileName(m, m)).pixels ==
+  EXPECT_TRUE(ReadPicture(dir / frontends::StepFileName(m, m)).pixels ==
               ReadPicture(DumpPicture(m)).pixels);
   fs::remove_all(dir);
 }
@@ -493,8 +493,8 @@ TEST(Export, ARunEndingInTheErrorReportIsOneStepWithItsSheet) {
   EXPECT_NE(run.out.find("step-01.png                   the screen\n"), std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("steps"), std::string::npos) << run.out;
-  const Image sheet = ReadPicture(run.dir / "out" / "contact-sheet.png");
-  const platform::SheetLayout layout = platform::ContactSheetLayout(1);
+  const machine::Image sheet = ReadPicture(run.dir / "out" / "contact-sheet.png");
+  const frontends::SheetLayout layout = frontends::ContactSheetLayout(1);
   ASSERT_EQ(sheet.width, layout.width);
   EXPECT_TRUE(fs::exists(run.dir / "out" / "handout.pdf"));
   EXPECT_FALSE(fs::exists(run.dir / "out" / "step-02.png"));

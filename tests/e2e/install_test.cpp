@@ -167,7 +167,7 @@ TEST(Install, HelpVersionManualAndReadmeAgree) {
 
   // The window's keys, as the help lists them, in the README too.
   std::vector<std::string> keys;
-  for (const auto& key : platform::KeyTable()) {
+  for (const auto& key : frontends::KeyTable()) {
     std::string_view names = key.keys;
     for (std::size_t comma; (comma = names.find(", ")) != std::string_view::npos;) {
       keys.emplace_back(names.substr(0, comma));

@@ -117,7 +117,7 @@ TEST(PresentationCycle, TheRecordingFollowsVolumeAndMute) {
   for (const int volume : {100, 50, 10, 1}) {
     const auto s = volume == 100 ? full : record("--volume=" + std::to_string(volume));
     EXPECT_EQ(s.size(), full.size()) << volume;
-    EXPECT_NEAR(peak(s), 32767 * platform::BeeperLevel(volume), 1) << volume;
+    EXPECT_NEAR(peak(s), 32767 * frontends::BeeperLevel(volume), 1) << volume;
   }
   for (const std::string silent : {"--mute", "--volume=0"}) {
     const auto s = record(silent);

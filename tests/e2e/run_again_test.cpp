@@ -24,19 +24,19 @@ namespace fs = std::filesystem;
 // One run in this process, as `qzpresent --headless --autoplay=0 --passes=1` with the
 // date and time below runs it.
 int RunHere(const std::string& dat, const std::string& commandLine, const fs::path& dump) {
-  platform::RunSettings settings;
+  runtime::RunSettings settings;
   settings.startDate = {2026, 12, 20};
   settings.startClock = 10 * 3600;
   settings.commandLine = commandLine;
   settings.environment = test::EnvironmentOf({{"DAT", dat}});
-  platform::Machine machine;
-  platform::EmulatedHost host;
-  platform::Runtime runtime(machine, host, settings);
-  platform::AutoplaySource autoplay(0, 1);
-  platform::DumpWriter dumps(dump);
+  machine::Machine machine;
+  frontends::EmulatedHost host;
+  runtime::Runtime runtime(machine, host, settings);
+  frontends::AutoplaySource autoplay(0, 1);
+  frontends::DumpWriter dumps(dump);
   runtime.addSource(autoplay);
   runtime.addObserver(dumps);
-  return runtime.run(driver::Start);
+  return runtime.run(program::driver::Start);
 }
 
 std::vector<std::string> FilesOf(const fs::path& dir) {

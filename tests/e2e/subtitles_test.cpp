@@ -15,7 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -23,32 +23,32 @@ constexpr double kFrame = 1.0 / 60;
 // When each text first stood on the screen, read from the machine's planes at every
 // moment the run passes: the text plane's phrases by their cells, the enlarged texts by
 // their drawings.
-class FirstDrawings final : public Observer {
+class FirstDrawings final : public runtime::Observer {
  public:
   struct Drawing {
     double at;
     std::string text;
   };
-  void timePassed(double from, double /*until*/, const Machine& machine) override {
+  void timePassed(double from, double /*until*/, const machine::Machine& machine) override {
     look(machine, from);
   }
-  void stepBegun(const StepInfo& /*info*/, const Machine& machine) override {
+  void stepBegun(const runtime::StepInfo& /*info*/, const machine::Machine& machine) override {
     look(machine, last_);
   }
   std::vector<Drawing> drawings;
 
  private:
-  void look(const Machine& machine, double t) {
+  void look(const machine::Machine& machine, double t) {
     last_ = t;
     std::map<std::pair<std::string, std::string>, double> now;  // place, text
-    for (int row = 1; row <= kTextRows; ++row) {
+    for (int row = 1; row <= machine::kTextRows; ++row) {
       std::vector<std::uint16_t> codes;
-      for (int column = 1; column <= kTextColumns; ++column)
+      for (int column = 1; column <= machine::kTextColumns; ++column)
         codes.push_back(machine.text.code(row, column));
       for (const Phrase& p : PhrasesOfRow(codes))
         now[{std::to_string(row) + ":" + std::to_string(p.column), p.text}] = t;
     }
-    for (const EnlargedText& e : machine.drawnTexts.texts()) {
+    for (const machine::EnlargedText& e : machine.drawnTexts.texts()) {
       std::string text;
       for (const std::uint16_t code : e.codes) text += ReaderText(code);
       now[{std::to_string(e.left) + "," + std::to_string(e.top), text}] = t;
@@ -76,20 +76,20 @@ struct Pass {
 // One pass as the export and the video hold it: five seconds at every prompt.
 const Pass& OnePass() {
   static const Pass pass = [] {
-    Machine machine;
+    machine::Machine machine;
     EmulatedHost host;
-    RunSettings settings;
+    runtime::RunSettings settings;
     settings.startDate = {2026, 12, 21};
     settings.environment = test::AssetsEnvironment();
     settings.endWhenStuck = true;
-    Runtime runtime(machine, host, settings);
+    runtime::Runtime runtime(machine, host, settings);
     AutoplaySource autoplay(5, 1);
     TextCapture capture;
     FirstDrawings drawings;
     runtime.addSource(autoplay);
     runtime.addObserver(drawings);
     runtime.addObserver(capture);
-    EXPECT_EQ(runtime.run(driver::Start), 0);
+    EXPECT_EQ(runtime.run(program::driver::Start), 0);
     return Pass{capture.steps(), SubtitleCues(capture.steps(), capture.end()), drawings.drawings};
   }();
   return pass;
@@ -201,4 +201,4 @@ TEST(Subtitles, TheGuidanceMenuComesBeforeTheMapsLabelsWhichRunAsOneLine) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

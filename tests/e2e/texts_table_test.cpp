@@ -106,12 +106,12 @@ TEST(TextsTable, TheStepsTableHasEachStepOnceInOrder) {
 }
 
 // The row's phrases as the export reads them, from the cells of the dump.
-std::vector<platform::Phrase> PhrasesOfRow(const nlohmann::json& step, int row) {
+std::vector<frontends::Phrase> PhrasesOfRow(const nlohmann::json& step, int row) {
   const std::string codes = step["vram"][row - 1];
   std::vector<std::uint16_t> cells;
   for (std::size_t at = 0; at + 4 <= codes.size(); at += 4)
     cells.push_back(static_cast<std::uint16_t>(std::stoul(codes.substr(at, 4), nullptr, 16)));
-  return platform::PhrasesOfRow(cells);
+  return frontends::PhrasesOfRow(cells);
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
@@ -139,8 +139,8 @@ TEST(TextsTable, EveryPhraseOfTheTextPlaneHasItsEnglish) {
   std::vector<std::string> seen;
   for (const auto& dump : run.steps) {
     const int step = dump["step"];
-    for (int row = 1; row <= platform::kTextRows; ++row) {
-      for (platform::Phrase& phrase : PhrasesOfRow(dump, row)) {
+    for (int row = 1; row <= machine::kTextRows; ++row) {
+      for (frontends::Phrase& phrase : PhrasesOfRow(dump, row)) {
         if (row == kPromptRow && phrase.column >= kClockColumn) phrase.text = "{clock}";
         ReplaceAll(phrase.text, "90/11/05", "{date}");
         if (!translated(step, phrase.text))

@@ -57,17 +57,17 @@ std::string Output(const std::string& command) {
 // columns, which turns the wipe's single-column stripes into other colours. Each
 // frame is picked by its number, not by -ss, which gives the nearest frame (or the
 // next, without the fps filter) rather than the one showing at the moment.
-std::vector<platform::Image> Frames(const fs::path& video, int first, int count, int rows = 400) {
+std::vector<machine::Image> Frames(const fs::path& video, int first, int count, int rows = 400) {
   const std::string raw =
       Output("ffmpeg -v error -i '" + video.string() + "' -vf \"fps=60,select=between(n\\," +
              std::to_string(first) + "\\," + std::to_string(first + count - 1) +
              "),crop=1280:" + std::to_string(2 * rows) + ":0:0\" -fps_mode passthrough -frames:v " +
              std::to_string(count) + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
-  std::vector<platform::Image> frames;
+  std::vector<machine::Image> frames;
   const std::size_t size = 1280u * 2 * rows * 3;
   for (std::size_t at = 0; at + size <= raw.size(); at += size) {
     const auto* p = reinterpret_cast<const unsigned char*>(raw.data() + at);
-    platform::Image image;
+    machine::Image image;
     image.width = 640;
     image.height = rows;
     image.pixels.resize(static_cast<std::size_t>(640 * rows));
@@ -89,12 +89,12 @@ std::vector<platform::Image> Frames(const fs::path& video, int first, int count,
 }
 
 // The picture shown at `seconds` from the first frame.
-platform::Image FrameAt(const fs::path& video, double seconds) {
+machine::Image FrameAt(const fs::path& video, double seconds) {
   auto frames = Frames(video, static_cast<int>(std::floor(seconds * 60 + 1e-6)), 1);
-  return frames.empty() ? platform::Image{} : std::move(frames[0]);
+  return frames.empty() ? machine::Image{} : std::move(frames[0]);
 }
 
-double MeanDifference(const platform::Image& a, const platform::Image& b) {
+double MeanDifference(const machine::Image& a, const machine::Image& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i)
     sum += std::abs(a.pixels[i].r - b.pixels[i].r) + std::abs(a.pixels[i].g - b.pixels[i].g) +
@@ -105,7 +105,7 @@ double MeanDifference(const platform::Image& a, const platform::Image& b) {
 // The columns of the title that its curtain has made black: the title is blue all
 // over, the curtain black. Judged on the picture's blue alone, half-way between the
 // two, so that the codec's ringing between the stripes does not count.
-int CurtainColumns(const platform::Image& picture) {
+int CurtainColumns(const machine::Image& picture) {
   int columns = 0;
   for (int x = 0; x < picture.width; ++x) {
     int blue = 0;
@@ -119,7 +119,7 @@ int CurtainColumns(const platform::Image& picture) {
 // not carry: when the title's curtain drew each of its columns, the picture at one
 // moment, and every note the beeper was given. (A script's snap would not do: it is
 // taken at the program's next yield after its moment, before what is drawn there.)
-class Timeline final : public platform::Observer {
+class Timeline final : public runtime::Observer {
  public:
   struct Stretch {
     double from;  // on the run's timeline, which the video's first frame starts
@@ -128,14 +128,14 @@ class Timeline final : public platform::Observer {
 
   explicit Timeline(double pictureAt = -1) : pictureAt_(pictureAt) {}
 
-  void stepBegun(const platform::StepInfo& step, const platform::Machine&) override {
+  void stepBegun(const runtime::StepInfo& step, const machine::Machine&) override {
     clocks.push_back(step.clock);
   }
-  void notePlayed(const platform::Note& note) override { notes.push_back(note); }
-  void timePassed(double from, double until, const platform::Machine& machine) override {
+  void notePlayed(const machine::Note& note) override { notes.push_back(note); }
+  void timePassed(double from, double until, const machine::Machine& machine) override {
     if (clocks.size() != 1) return;  // from the title's prompt to the next step
-    const platform::Image screen = platform::Compose(machine);
-    platform::Image top = screen;
+    const machine::Image screen = machine::Compose(machine);
+    machine::Image top = screen;
     top.height = kTopRows;
     top.pixels.resize(static_cast<std::size_t>(640 * kTopRows));
     const int curtain = CurtainColumns(top);
@@ -148,9 +148,9 @@ class Timeline final : public platform::Observer {
   static constexpr int kTopRows = 96;
 
   std::vector<double> clocks;  // of the steps
-  std::vector<platform::Note> notes;
+  std::vector<machine::Note> notes;
   std::vector<Stretch> wipe;  // from its first columns until the next step
-  platform::Image picture;    // at pictureAt
+  machine::Image picture;     // at pictureAt
 
  private:
   double pictureAt_;
@@ -158,19 +158,19 @@ class Timeline final : public platform::Observer {
 
 // The settings of the files' runs (below), in this process.
 Timeline HeadlessTimeline(double pictureAt = -1) {
-  platform::Machine machine;
-  platform::EmulatedHost host;
-  platform::RunSettings settings;
+  machine::Machine machine;
+  frontends::EmulatedHost host;
+  runtime::RunSettings settings;
   settings.startDate = {1991, 4, 15};
   settings.startClock = kStartClock;
   settings.endWhenStuck = true;
   settings.environment = test::AssetsEnvironment();
-  platform::Runtime runtime(machine, host, settings);
-  platform::AutoplaySource autoplay(1, 1);
+  runtime::Runtime runtime(machine, host, settings);
+  frontends::AutoplaySource autoplay(1, 1);
   runtime.addSource(autoplay);
   Timeline timeline(pictureAt);
   runtime.addObserver(timeline);
-  runtime.run(driver::Start);
+  runtime.run(program::driver::Start);
   return timeline;
 }
 
@@ -435,8 +435,8 @@ TEST_F(Video, BurntInEnglishIsInTheVideosPictureAlone) {
   const auto burnt = FrameAt(mkv_->dir / "show.mkv", moment);
   ASSERT_EQ(plain.width, 640);
   ASSERT_EQ(burnt.width, 640);
-  const auto rows = [](const platform::Image& image, int from, int to) {
-    platform::Image part;
+  const auto rows = [](const machine::Image& image, int from, int to) {
+    machine::Image part;
     part.width = image.width;
     part.height = to - from;
     part.pixels.assign(image.pixels.begin() + from * image.width, image.pixels.begin() + to * image.width);
@@ -453,7 +453,7 @@ TEST_F(Video, BurntInEnglishIsInTheVideosPictureAlone) {
     const auto theirs = test::ReadPicture(reference_->dir / "dump" / name);
     ASSERT_EQ(ours.pixels.size(), theirs.pixels.size()) << name;
     EXPECT_TRUE(std::equal(ours.pixels.begin(), ours.pixels.end(), theirs.pixels.begin(),
-                           [](const platform::Rgb& a, const platform::Rgb& b) {
+                           [](const machine::Rgb& a, const machine::Rgb& b) {
                              return a.r == b.r && a.g == b.g && a.b == b.b;
                            }))
         << name;
@@ -509,7 +509,7 @@ TEST_F(Video, TheCurtainWipeFrameByFrameHalfDoneAtHalfItsTime) {
   const int shownAtMiddle = static_cast<int>(std::floor(middle * 60 + 1e-6));
   const auto frame = Frames(file(), shownAtMiddle, 1);
   ASSERT_EQ(frame.size(), 1u);
-  const auto top = [](platform::Image image) {
+  const auto top = [](machine::Image image) {
     image.height = Timeline::kTopRows;
     image.pixels.resize(static_cast<std::size_t>(640 * Timeline::kTopRows));
     return image;
@@ -533,7 +533,7 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
         std::abs(notes[i + 1].start - notes[i].start - notes[i].duration) < 1e-9)
       chimes.push_back(i);
   }
-  ASSERT_EQ(chimes.size(), std::size_t{shared::kTrainRows + shared::kLogoRows});
+  ASSERT_EQ(chimes.size(), std::size_t{program::shared::kTrainRows + program::shared::kLogoRows});
   const auto at = [](double seconds) {
     return static_cast<std::size_t>(std::max(0L, std::lround(seconds * 44100)));
   };
@@ -551,7 +551,7 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
     // out. What is left, found once from the first chime's onset (which includes the
     // note's own fade-in, about 1 ms), stays far under a frame, so that the sound keeps
     // to the picture; every later note is looked for that much off its moment.
-    const platform::Note& opening = notes[chimes[0]];
+    const machine::Note& opening = notes[chimes[0]];
     int peak = 0;
     for (std::size_t i = at(opening.start); i < at(opening.start + opening.duration); ++i)
       peak = std::max(peak, std::abs(int{sound[i]}));
@@ -564,7 +564,7 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
 
     // Each note over its length, but for the fades and the codec's spread at its ends.
     for (const std::size_t c : chimes) {
-      for (const platform::Note& note : {notes[c], notes[c + 1]}) {
+      for (const machine::Note& note : {notes[c], notes[c + 1]}) {
         const std::size_t begin = at(note.start + offset + 0.01);
         const std::size_t end = at(note.start + note.duration + offset - 0.01);
         const double other = note.frequency == 2038 ? 1202 : 2038;
@@ -587,7 +587,7 @@ TEST_F(Video, TheClosingScreensChimesSoundAtItsRows) {
           << "sound from " << from << " to " << until << " s, where no note plays";
     };
     double quietSince = 0;
-    for (const platform::Note& note : notes) {
+    for (const machine::Note& note : notes) {
       expectQuiet(quietSince, note.start + offset);
       quietSince = std::max(quietSince, note.start + note.duration + offset);
     }

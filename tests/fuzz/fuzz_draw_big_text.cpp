@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool failed = false;
   try {
     chrprc01::DrawBigText(x, y, text, xScale, yScale, colour, slant);
-  } catch (const rt::RuntimeError& e) {
+  } catch (const runtime::RuntimeError& e) {
     // 5: a character without a JIS code, or a colour outside 0-15; 6: the slant.
     QZ_FUZZ_EXPECT(e.number() == 5 || e.number() == 6);
     failed = true;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     chrprc01::LoadFontFile();
-  } catch (const rt::RuntimeError& e) {
+  } catch (const runtime::RuntimeError& e) {
     // An odd number of items, or a code beyond 16 bits: the errors a file can cause.
     QZ_FUZZ_EXPECT(e.number() == 62 || e.number() == 6);
   }

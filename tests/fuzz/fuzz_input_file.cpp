@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qz::platform::InputRefusal;
+using qz::runtime::InputRefusal;
 
 enum Kind : std::uint8_t { Regular, Symlink, Folder, Fifo, TooLarge, Missing, kKinds };
 
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TooLarge:
       // The bytes, then a sparse tail past the limit.
       Write(folder.file(), bytes);
-      fs::resize_file(folder.file(), platform::kInputFileLimit + 1 + bytes.size());
+      fs::resize_file(folder.file(), runtime::kInputFileLimit + 1 + bytes.size());
       break;
     default:
       break;
@@ -91,12 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A small limit, so that the inputs reach it from both sides.
   constexpr std::size_t kSmall = 64;
-  const auto read = platform::ReadInputFile(folder.file(), kSmall);
+  const auto read = runtime::ReadInputFile(folder.file(), kSmall);
   const bool regular = kind == Regular || kind == Symlink;
   if (regular && bytes.size() <= kSmall) {
-    QZ_FUZZ_EXPECT(read.refusal == InputRefusal::None && read.bytes == bytes);
+    QZ_FUZZ_EXPECT(read.refusal == runtime::InputRefusal::None && read.bytes == bytes);
   } else {
-    QZ_FUZZ_EXPECT(read.refusal != InputRefusal::None && read.bytes.empty() && !read.why.empty());
+    QZ_FUZZ_EXPECT(read.refusal != runtime::InputRefusal::None && read.bytes.empty() &&
+                   !read.why.empty());
   }
 
   int expected = 0;  // any of the errors a regular file can cause, or none
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     chrprc01::LoadFontFile();
     QZ_FUZZ_EXPECT(expected == 0);
-  } catch (const rt::RuntimeError& e) {
+  } catch (const runtime::RuntimeError& e) {
     if (expected == 0) {
       // An odd number of items, or a code beyond 16 bits.
       QZ_FUZZ_EXPECT(e.number() == 62 || e.number() == 6);

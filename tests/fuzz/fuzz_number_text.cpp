@@ -18,7 +18,7 @@ void CheckNearest(double value, Round round) {
     const double r = round(value);
     QZ_FUZZ_EXPECT(std::fabs(r - value) <= 0.5);
     if (std::fabs(r - value) == 0.5) QZ_FUZZ_EXPECT(std::fmod(r, 2.0) == 0);
-  } catch (const qz::rt::RuntimeError& e) {
+  } catch (const qz::runtime::RuntimeError& e) {
     QZ_FUZZ_EXPECT(e.number() == 6);
     // Only values that round outside the type overflow.
     QZ_FUZZ_EXPECT(!(std::fabs(value) < static_cast<double>(std::numeric_limits<Int>::max())));
@@ -30,12 +30,12 @@ void CheckNearest(double value, Round round) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qz;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const double value = rt::NumberFromText(text);
+  const double value = runtime::NumberFromText(text);
   QZ_FUZZ_EXPECT(!std::isnan(value));
-  CheckNearest<std::int16_t>(value, [](double v) { return rt::NearestInt16(v); });
-  CheckNearest<std::int32_t>(value, [](double v) { return rt::NearestInt32(v); });
+  CheckNearest<std::int16_t>(value, [](double v) { return runtime::NearestInt16(v); });
+  CheckNearest<std::int32_t>(value, [](double v) { return runtime::NearestInt32(v); });
 
-  const double hex = rt::HexFromText(text);
+  const double hex = runtime::HexFromText(text);
   QZ_FUZZ_EXPECT(hex >= 0 && !std::isnan(hex));
   return 0;
 }

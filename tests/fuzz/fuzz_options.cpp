@@ -10,7 +10,8 @@
 #include "frontends/common/host_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace qz::platform;
+  using namespace qz;
+  using namespace qz::frontends;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> args;
   for (std::size_t start = 0; start <= input.size();) {

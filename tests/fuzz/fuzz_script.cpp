@@ -10,7 +10,8 @@
 #include "frontends/sources/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace qz::platform;
+  using namespace qz;
+  using namespace qz::frontends;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
   try {
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QZ_FUZZ_EXPECT(c.line > previous && c.line <= lines);
       previous = c.line;
       QZ_FUZZ_EXPECT(c.seconds >= 0 && std::isfinite(c.seconds));
-      QZ_FUZZ_EXPECT(c.x >= 0 && c.x < kScreenWidth && c.y >= 0 && c.y < kScreenHeight);
+      QZ_FUZZ_EXPECT(c.x >= 0 && c.x < machine::kScreenWidth && c.y >= 0 &&
+                     c.y < machine::kScreenHeight);
       if (c.op == ScriptOp::Key) QZ_FUZZ_EXPECT(c.key.size() == 1);
     }
   } catch (const ScriptError& e) {

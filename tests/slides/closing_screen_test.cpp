@@ -24,7 +24,7 @@
 #include "slides/text_screen.h"
 #include "support/test_runtime.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using test::Rows;
@@ -124,7 +124,7 @@ constexpr int kPictureRows = 11;            // six of the train, five of the log
 constexpr std::array<int, kPictureRows> kPictureScreenRows{8,  9,  10, 11, 12, 13,
                                                            20, 21, 22, 23, 24};
 
-int ReverseCells(const platform::TextPlane& text, int row) {
+int ReverseCells(const machine::TextPlane& text, int row) {
   int n = 0;
   for (const char c : test::RowColours(text, row)) n += c >= 'A' && c <= 'Z';
   return n;
@@ -133,15 +133,15 @@ int ReverseCells(const platform::TextPlane& text, int row) {
 class ClosingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver::FillPictureTables();
-    shared::delayFactor = shared::kDefaultDelayFactor;
+    program::driver::FillPictureTables();
+    program::shared::delayFactor = program::shared::kDefaultDelayFactor;
   }
 };
 
 TEST_F(ClosingScreenTest, ShowsTextsPicturesAndKeyFrame) {
-  std::vector<platform::TextPlane> pauses;
+  std::vector<machine::TextPlane> pauses;
   test::TestSettings settings = test::DefaultSettings();
-  settings.onStep = [&](const platform::StepInfo&, const platform::Machine& machine) {
+  settings.onStep = [&](const runtime::StepInfo&, const machine::Machine& machine) {
     pauses.push_back(machine.text);
   };
   test::TestRuntime t(std::move(settings));
@@ -163,7 +163,7 @@ TEST_F(ClosingScreenTest, PictureCellOfEachColourLetter) {
     SCOPED_TRACE("letter " + c.letter);
     test::TestRuntime t;
     ASSERT_EQ(t.runtime().run([&] {
-      rt::Locate(24, 40);
+      runtime::Locate(24, 40);
       DrawPictureCell(c.letter);
     }),
               0);
@@ -183,8 +183,8 @@ TEST_F(ClosingScreenTest, OtherCharactersDrawNothingAndCostNoTime) {
     test::TestRuntime t;
     std::uint64_t before = 0;
     ASSERT_EQ(t.runtime().run([&] {
-      rt::SetTextColour(3);
-      rt::Locate(10, 40);
+      runtime::SetTextColour(3);
+      runtime::Locate(10, 40);
       before = t.machine().text.version();
       DrawPictureCell(letter);
     }),
@@ -202,7 +202,7 @@ TEST_F(ClosingScreenTest, OtherCharactersDrawNothingAndCostNoTime) {
 // still waits) and vanishes at 0 and below.
 TEST_F(ClosingScreenTest, CellPauseIsProportionalToTheDelayFactor) {
   const auto pause = [](std::int16_t factor) {
-    shared::delayFactor = factor;
+    program::shared::delayFactor = factor;
     test::TestRuntime t;
     EXPECT_EQ(t.runtime().run([] { DrawPictureCell("W"); }), 0);
     return t.now();
@@ -220,7 +220,7 @@ TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
   double returnedAt = -1;
   ASSERT_EQ(t.runtime().run([&] {
     RowChime();
-    returnedAt = platform::Runtime::current().now();
+    returnedAt = runtime::Runtime::current().now();
   }),
             0);
   const auto& notes = t.notes();
@@ -236,19 +236,19 @@ TEST_F(ClosingScreenTest, RowChimeIsTheHighNoteThenTheLowOne) {
 }
 
 // A front end that looks at the screen whenever a note starts.
-class NoteWatchingHost final : public platform::Host {
+class NoteWatchingHost final : public runtime::Host {
  public:
-  explicit NoteWatchingHost(const platform::Machine& machine) : machine_(machine) {}
+  explicit NoteWatchingHost(const machine::Machine& machine) : machine_(machine) {}
   double now() const override { return now_; }
   bool emulated() const override { return true; }
   void advance(double until, bool) override { now_ = std::max(now_, until); }
-  void playNote(const platform::Note& note) override {
+  void playNote(const machine::Note& note) override {
     if (note.frequency == kChimeHigh) atChimes.push_back(machine_.text);
   }
-  std::vector<platform::TextPlane> atChimes;
+  std::vector<machine::TextPlane> atChimes;
 
  private:
-  const platform::Machine& machine_;
+  const machine::Machine& machine_;
   double now_ = 0;
 };
 
@@ -261,10 +261,10 @@ TEST_F(ClosingScreenTest, ChimeFollowsEveryPictureRow) {
       n += c >= 'A' && c <= 'Z';
     finalCells.push_back(n);
   }
-  platform::Machine machine;
+  machine::Machine machine;
   NoteWatchingHost host(machine);
-  platform::Runtime runtime(machine, host, test::DefaultSettings());
-  platform::AutoplaySource autoplay(0, {});
+  runtime::Runtime runtime(machine, host, test::DefaultSettings());
+  frontends::AutoplaySource autoplay(0, {});
   runtime.addSource(autoplay);
   ASSERT_EQ(runtime.run(ClosingScreen), 0);
   ASSERT_EQ(host.atChimes.size(), static_cast<std::size_t>(kPictureRows));
@@ -281,22 +281,22 @@ TEST_F(ClosingScreenTest, ChimeFollowsEveryPictureRow) {
 }
 
 struct ClosingRun {
-  std::vector<platform::Note> tones;  // the chimes' notes
-  std::vector<platform::Note> beeps;
+  std::vector<machine::Note> tones;  // the chimes' notes
+  std::vector<machine::Note> beeps;
   double pauseAt = 0;  // when the pause prompt began
 };
 
 ClosingRun RunClosing(std::int16_t factor,
                       test::TestSettings settings = test::DefaultSettings()) {
-  shared::delayFactor = factor;
+  program::shared::delayFactor = factor;
   ClosingRun result;
-  settings.onStep = [&](const platform::StepInfo&, const platform::Machine&) {
-    if (result.pauseAt == 0) result.pauseAt = platform::Runtime::current().now();
+  settings.onStep = [&](const runtime::StepInfo&, const machine::Machine&) {
+    if (result.pauseAt == 0) result.pauseAt = runtime::Runtime::current().now();
   };
   test::TestRuntime t(std::move(settings));
   EXPECT_EQ(t.runtime().run(ClosingScreen), 0);
-  for (const platform::Note& note : t.notes())
-    (note.frequency == platform::kBeepFrequency ? result.beeps : result.tones).push_back(note);
+  for (const machine::Note& note : t.notes())
+    (note.frequency == machine::kBeepFrequency ? result.beeps : result.tones).push_back(note);
   return result;
 }
 
@@ -311,7 +311,7 @@ TEST_F(ClosingScreenTest, ElevenChimesAtEveryDelayFactor) {
       EXPECT_EQ(run.tones[i].frequency, i % 2 == 0 ? kChimeHigh : kChimeLow) << i;
       EXPECT_NEAR(run.tones[i].duration, kChimeNote, 1e-6) << i;
       if (i > 0) {
-        const platform::Note& before = run.tones[i - 1];
+        const machine::Note& before = run.tones[i - 1];
         EXPECT_GE(run.tones[i].start, before.start + before.duration - 1e-9) << i;
       }
       // The low note follows its high note at once.
@@ -343,7 +343,7 @@ TEST_F(ClosingScreenTest, RecordingHoldsElevenChimesThenTheBeep) {
   test::TestSettings settings = test::DefaultSettings();
   settings.wavPath = wav;
   settings.autoplay = 0.5;  // the prompt's beep apart from the last chime
-  RunClosing(shared::kDefaultDelayFactor, std::move(settings));
+  RunClosing(program::shared::kDefaultDelayFactor, std::move(settings));
   const std::vector<test::Sound> sounds = test::SoundsIn(test::ReadWav(wav));
   std::filesystem::remove(wav);
 
@@ -353,9 +353,9 @@ TEST_F(ClosingScreenTest, RecordingHoldsElevenChimesThenTheBeep) {
     EXPECT_NEAR(sounds[i].frequency, i % 2 == 0 ? kChimeHigh : kChimeLow, 2.0);
     EXPECT_NEAR(sounds[i].seconds, kChimeNote, 0.005);
   }
-  EXPECT_NEAR(sounds.back().frequency, platform::kBeepFrequency, 2.0);
-  EXPECT_NEAR(sounds.back().seconds, platform::kBeepSeconds, 0.005);
+  EXPECT_NEAR(sounds.back().frequency, machine::kBeepFrequency, 2.0);
+  EXPECT_NEAR(sounds.back().seconds, machine::kBeepSeconds, 0.005);
 }
 
 }  // namespace
-}  // namespace qz::slides
+}  // namespace qz::program::slides

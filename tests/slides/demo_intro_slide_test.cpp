@@ -18,7 +18,7 @@ constexpr int kMinusPosition = 6;
 int WordX(int i) { return 204 + 28 * i; }
 
 TEST(DemoIntroSlide, ShowsTheTwoLinesWithTheWordAtItsOnePause) {
-  const SlideRun run = RunSlide(slides::DemoIntroSlide);
+  const SlideRun run = RunSlide(program::slides::DemoIntroSlide);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 1u);
   const Frame& f = run.steps[0];
@@ -36,7 +36,7 @@ TEST(DemoIntroSlide, ShowsTheTwoLinesWithTheWordAtItsOnePause) {
 // starts, 28 pixels after the one before, so the 32-pixel glyphs overlap by 4. The
 // minus sign, an ordinary character, sits alone at position 6.
 TEST(DemoIntroSlide, DrawsTheWordOneCharacterAtATimeAt28PixelPitch) {
-  const Frame f = RunSlide(slides::DemoIntroSlide).steps.at(0);
+  const Frame f = RunSlide(program::slides::DemoIntroSlide).steps.at(0);
   for (int i = 1; i <= 8; ++i) {
     if (i == kMinusPosition) continue;
     const bool afterOutline = i - 1 != kMinusPosition;
@@ -61,7 +61,7 @@ TEST(DemoIntroSlide, DrawsTheWordOneCharacterAtATimeAt28PixelPitch) {
 }
 
 TEST(DemoIntroSlide, RestoresThePaletteAndLeavesTheTexts) {
-  const SlideRun run = RunSlide(slides::DemoIntroSlide);
+  const SlideRun run = RunSlide(program::slides::DemoIntroSlide);
   ASSERT_EQ(run.steps.size(), 1u);
   EXPECT_EQ(run.end.palette, DefaultPalette());
   EXPECT_EQ(run.end.pixels, run.steps[0].pixels);

@@ -26,8 +26,8 @@
 
 namespace qz::test {
 
-inline constexpr int kWidth = platform::kScreenWidth;
-inline constexpr int kHeight = platform::kScreenHeight;
+inline constexpr int kWidth = machine::kScreenWidth;
+inline constexpr int kHeight = machine::kScreenHeight;
 
 struct Frame {
   std::string kind;
@@ -39,21 +39,21 @@ struct Frame {
 
   int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
   std::uint16_t code(int row, int column) const {
-    return codes[static_cast<std::size_t>((row - 1) * platform::kTextColumns + column - 1)];
+    return codes[static_cast<std::size_t>((row - 1) * machine::kTextColumns + column - 1)];
   }
   std::uint8_t attribute(int row, int column) const {
-    return attributes[static_cast<std::size_t>((row - 1) * platform::kTextColumns + column - 1)];
+    return attributes[static_cast<std::size_t>((row - 1) * machine::kTextColumns + column - 1)];
   }
 };
 
-inline Frame Capture(const platform::Machine& machine, std::string kind, double time) {
+inline Frame Capture(const machine::Machine& machine, std::string kind, double time) {
   Frame f;
   f.kind = std::move(kind);
   f.time = time;
   f.pixels.assign(machine.graphics.pixels().begin(), machine.graphics.pixels().end());
   f.palette = machine.palette.values();
-  for (int r = 1; r <= platform::kTextRows; ++r) {
-    for (int c = 1; c <= platform::kTextColumns; ++c) {
+  for (int r = 1; r <= machine::kTextRows; ++r) {
+    for (int c = 1; c <= machine::kTextColumns; ++c) {
       f.codes.push_back(machine.text.code(r, c));
       f.attributes.push_back(machine.text.attribute(r, c));
     }
@@ -66,7 +66,7 @@ inline Frame Capture(const platform::Machine& machine, std::string kind, double 
 inline constexpr std::array<std::uint16_t, 9> kUserDefinedSjis = {
     0xEBA0, 0xEBAF, 0xEBB0, 0xEBB1, 0xEBC8, 0xEBCF, 0xEBD1, 0xEBD2, 0xEBD4};
 
-inline void LoadOutlineGlyphs(platform::Machine& machine) {
+inline void LoadOutlineGlyphs(machine::Machine& machine) {
   for (std::uint16_t sjis : kUserDefinedSjis) {
     const std::uint16_t jis = SjisToJis(sjis >> 8, sjis & 0xFF);
     for (int line = 0; line < 16; ++line) {
@@ -78,7 +78,7 @@ inline void LoadOutlineGlyphs(platform::Machine& machine) {
 }
 
 struct SlideOptions {
-  std::int16_t delayFactor = shared::kDefaultDelayFactor;
+  std::int16_t delayFactor = program::shared::kDefaultDelayFactor;
   std::string dateLabel = "91/04/15";
   std::optional<std::string> script;  // the prompts are answered at once without one
   std::string dumpName;               // tells apart the dumps of runs in one test
@@ -120,18 +120,19 @@ SlideRun RunSlide(Slide slide, const SlideOptions& options = {}) {
   SlideRun run;
   TestRuntime* self = nullptr;
   test::TestSettings settings = DefaultSettings();
-  if (options.script) settings.script = platform::ParseScript(*options.script);
+  if (options.script) settings.script = frontends::ParseScript(*options.script);
   settings.dumpDir = DumpDirForThisTest(options.dumpName);
-  settings.onStep = [&](const platform::StepInfo& info, const platform::Machine& machine) {
-    run.steps.push_back(Capture(machine, std::string(platform::StepKindName(info.kind)), self->now()));
+  settings.onStep = [&](const runtime::StepInfo& info, const machine::Machine& machine) {
+    run.steps.push_back(
+        Capture(machine, std::string(runtime::StepKindName(info.kind)), self->now()));
   };
   TestRuntime t(std::move(settings));
   self = &t;
   LoadOutlineGlyphs(t.machine());
   run.status = t.runtime().run([&] {
-    rt::ScreenSetup();
-    shared::delayFactor = options.delayFactor;
-    shared::dateLabel = options.dateLabel;
+    runtime::ScreenSetup();
+    program::shared::delayFactor = options.delayFactor;
+    program::shared::dateLabel = options.dateLabel;
     run.start = t.now();
     slide();
     run.end = Capture(t.machine(), "end", t.now());
@@ -209,7 +210,7 @@ inline void ExpectPicture(const Frame& frame, const std::vector<Expected>& items
 
 inline std::array<int, 16> DefaultPalette() {
   std::array<int, 16> p{};
-  for (int i = 0; i < 16; ++i) p[static_cast<std::size_t>(i)] = platform::DefaultPaletteValue(i);
+  for (int i = 0; i < 16; ++i) p[static_cast<std::size_t>(i)] = machine::DefaultPaletteValue(i);
   return p;
 }
 
@@ -222,9 +223,9 @@ inline std::array<int, 16> PaletteWith(std::initializer_list<std::pair<int, int>
 
 // Text rows 1-24 (above the prompt's row) hold nothing but blanks.
 inline bool TextAboveRow25Blank(const Frame& frame) {
-  for (int r = 1; r < platform::kTextRows; ++r)
-    for (int c = 1; c <= platform::kTextColumns; ++c)
-      if (frame.code(r, c) != platform::kBlankCode) return false;
+  for (int r = 1; r < machine::kTextRows; ++r)
+    for (int c = 1; c <= machine::kTextColumns; ++c)
+      if (frame.code(r, c) != machine::kBlankCode) return false;
   return true;
 }
 

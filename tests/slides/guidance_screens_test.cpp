@@ -17,7 +17,7 @@
 #include "slides/text_screen.h"
 #include "support/test_runtime.h"
 
-namespace qz::slides {
+namespace qz::program::slides {
 namespace {
 
 using test::Rows;
@@ -214,16 +214,16 @@ Screen GuidanceMenuBeforeSecondAnswer() {
 
 class GuidanceScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override { shared::dateLabel = "91/04/15"; }
+  void SetUp() override { program::shared::dateLabel = "91/04/15"; }
 
   // The text plane at every pause prompt, as it stands while the prompt waits.
-  std::vector<platform::TextPlane> PausesOf(const std::function<void()>& program,
-                                            int* textColourAtEnd = nullptr,
-                                            bool* cursorShownAtEnd = nullptr) {
-    std::vector<platform::TextPlane> pauses;
+  std::vector<machine::TextPlane> PausesOf(const std::function<void()>& program,
+                                           int* textColourAtEnd = nullptr,
+                                           bool* cursorShownAtEnd = nullptr) {
+    std::vector<machine::TextPlane> pauses;
     test::TestSettings settings = test::DefaultSettings();
-    settings.onStep = [&](const platform::StepInfo& info, const platform::Machine& machine) {
-      if (info.kind == platform::StepKind::Pause) pauses.push_back(machine.text);
+    settings.onStep = [&](const runtime::StepInfo& info, const machine::Machine& machine) {
+      if (info.kind == runtime::StepKind::Pause) pauses.push_back(machine.text);
     };
     test::TestRuntime t(std::move(settings));
     EXPECT_EQ(t.runtime().run(program), 0);
@@ -274,7 +274,7 @@ TEST_F(GuidanceScreensTest, GuidanceMenuShowsMapAndMenuThenBothAnswers) {
 // The label is the one that start-up made, read when the screen is drawn.
 TEST_F(GuidanceScreensTest, DateLabelStandsOnRowSixAtColumnSeventy) {
   for (const std::string label : {"91/04/15", "00/01/01"}) {
-    shared::dateLabel = label;
+    program::shared::dateLabel = label;
     const auto pauses = PausesOf(LanguageChoiceScreen);
     ASSERT_FALSE(pauses.empty());
     EXPECT_EQ(test::RowText(pauses.back(), 6), std::string(64, ' ') + "DATE:" + label);
@@ -283,15 +283,15 @@ TEST_F(GuidanceScreensTest, DateLabelStandsOnRowSixAtColumnSeventy) {
 
 // A front end that notes, for every stretch of time that passes, where the cursor
 // was and what the screen held; it can also press a key while the cursor shows.
-class RecordingHost final : public platform::Host {
+class RecordingHost final : public runtime::Host {
  public:
   struct Stretch {
     double from, until;
-    platform::Cursor cursor;
-    platform::TextPlane text;
+    machine::Cursor cursor;
+    machine::TextPlane text;
   };
 
-  explicit RecordingHost(platform::Machine& machine) : machine_(machine) {}
+  explicit RecordingHost(machine::Machine& machine) : machine_(machine) {}
   double now() const override { return now_; }
   bool emulated() const override { return true; }
   void advance(double until, bool /*wakeOnInput*/) override {
@@ -305,7 +305,7 @@ class RecordingHost final : public platform::Host {
   std::vector<Stretch> stretches;
 
  private:
-  platform::Machine& machine_;
+  machine::Machine& machine_;
   double now_ = 0;
 };
 
@@ -318,7 +318,7 @@ const std::vector<Answer> kAnswers = {{18, 57, "1"}, {7, 75, "2"}, {15, 75, "10"
 // One stretch of time with the cursor shown, and the one with it hidden after it.
 struct CursorSpell {
   double shown;  // seconds the cursor showed
-  platform::Cursor at;
+  machine::Cursor at;
   std::string cellBefore;  // the answer cells while the cursor showed
   std::string cellAfter;   // and right after
   double hiddenAfter;      // seconds until the screen next changed
@@ -327,11 +327,11 @@ struct CursorSpell {
 class AnswerTypingTest : public GuidanceScreensTest {
  protected:
   std::vector<CursorSpell> Run(bool pressKey) {
-    platform::Machine machine;
+    machine::Machine machine;
     RecordingHost host(machine);
     host.pressKeyWhileCursorShows = pressKey;
-    platform::Runtime runtime(machine, host, test::DefaultSettings());
-    platform::AutoplaySource autoplay(0, {});
+    runtime::Runtime runtime(machine, host, test::DefaultSettings());
+    frontends::AutoplaySource autoplay(0, {});
     runtime.addSource(autoplay);
     EXPECT_EQ(runtime.run([] {
       LanguageChoiceScreen();
@@ -346,7 +346,7 @@ class AnswerTypingTest : public GuidanceScreensTest {
     for (std::size_t i = 0; i < s.size(); ++i) {
       if (!s[i].cursor.visible) continue;
       const Answer& a = kAnswers[std::min(answer, kAnswers.size() - 1)];
-      const auto cells = [&](const platform::TextPlane& text) {
+      const auto cells = [&](const machine::TextPlane& text) {
         std::string out;
         for (std::size_t c = 0; c < a.text.size(); ++c)
           out += static_cast<char>(text.code(a.row, a.column + static_cast<int>(c)));
@@ -404,4 +404,4 @@ TEST_F(AnswerTypingTest, KeyDuringTheFirstWaitPrintsTheAnswerAtOnce) {
 }
 
 }  // namespace
-}  // namespace qz::slides
+}  // namespace qz::program::slides

@@ -17,7 +17,7 @@ constexpr int kWhite = 7;
 constexpr int kDarkText = 8;
 
 TEST(SystemOverviewDiagram, ShowsTheSystemJoinedToItsThreeFunctions) {
-  const SlideRun run = RunSlide(slides::SystemOverviewDiagram);
+  const SlideRun run = RunSlide(program::slides::SystemOverviewDiagram);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 1u);
   const Frame& f = run.steps[0];
@@ -96,15 +96,15 @@ bool EnglishLineShown(const Frame& f) {
     const std::string c = CharAt(kEnglishLine, i);
     const auto jis = SjisToJis(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1]));
     const int column = 53 + 2 * static_cast<int>(i - 1);
-    if (f.code(23, column) != jis || f.code(23, column + 1) != (jis | platform::kRightHalfFlag))
+    if (f.code(23, column) != jis || f.code(23, column + 1) != (jis | machine::kRightHalfFlag))
       return false;
-    if (f.attribute(23, column) != platform::AttributeForColourCode(7)) return false;
+    if (f.attribute(23, column) != machine::AttributeForColourCode(7)) return false;
   }
   return true;
 }
 
 TEST(FunctionOverviewDiagram, ShowsItsThreePanelsOneAfterAnother) {
-  const SlideRun run = RunSlide(slides::FunctionOverviewDiagram);
+  const SlideRun run = RunSlide(program::slides::FunctionOverviewDiagram);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 3u);
   for (std::size_t panel = 0; panel < 3; ++panel) {
@@ -117,7 +117,7 @@ TEST(FunctionOverviewDiagram, ShowsItsThreePanelsOneAfterAnother) {
 }
 
 TEST(FunctionOverviewDiagram, PrintsTheEnglishLineWithThePanelOfForeignersOnly) {
-  const SlideRun run = RunSlide(slides::FunctionOverviewDiagram);
+  const SlideRun run = RunSlide(program::slides::FunctionOverviewDiagram);
   ASSERT_EQ(run.steps.size(), 3u);
   EXPECT_TRUE(TextAboveRow25Blank(run.steps[0]));
   EXPECT_TRUE(TextAboveRow25Blank(run.steps[1]));
@@ -125,14 +125,14 @@ TEST(FunctionOverviewDiagram, PrintsTheEnglishLineWithThePanelOfForeignersOnly) 
   // Nothing else on the rows above the prompt.
   Frame withoutLine = run.steps[2];
   for (int c = 53; c <= 72; ++c)
-    withoutLine.codes[static_cast<std::size_t>(22 * 80 + c - 1)] = platform::kBlankCode;
+    withoutLine.codes[static_cast<std::size_t>(22 * 80 + c - 1)] = machine::kBlankCode;
   EXPECT_TRUE(TextAboveRow25Blank(withoutLine));
 }
 
 // The feed runs from x 280 onto the first column of the top right-hand box; the ticks
 // run from just left of their boxes to the vertical at x 337.
 TEST(FunctionOverviewDiagram, ConnectorMeetsTheBoxesAtTheirEdges) {
-  const Frame f = RunSlide(slides::FunctionOverviewDiagram).steps.at(0);
+  const Frame f = RunSlide(program::slides::FunctionOverviewDiagram).steps.at(0);
   EXPECT_EQ(f.at(279, 127), 0);
   EXPECT_EQ(f.at(280, 127), kWhite);
   EXPECT_EQ(f.at(364, 127), kWhite);
@@ -147,7 +147,7 @@ TEST(FunctionOverviewDiagram, ConnectorMeetsTheBoxesAtTheirEdges) {
 }
 
 TEST(FunctionOverviewDiagram, EndsBlankWithEntry8GreyAgain) {
-  const SlideRun run = RunSlide(slides::FunctionOverviewDiagram);
+  const SlideRun run = RunSlide(program::slides::FunctionOverviewDiagram);
   EXPECT_TRUE(GraphicsAllZero(run.end));
   EXPECT_EQ(run.end.palette, DefaultPalette());
   EXPECT_EQ(run.end.palette[8], 0x777);

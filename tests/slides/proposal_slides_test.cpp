@@ -42,7 +42,7 @@ const std::vector<Row> kRows = {
 // alone first, the improvement plan's three-line point at once, each on the slide's
 // own background.
 TEST(ProposalSlides, RevealsEachSlidePointByPoint) {
-  const SlideRun run = RunSlide(slides::ProposalSlides);
+  const SlideRun run = RunSlide(program::slides::ProposalSlides);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 11u);
   std::size_t pause = 0;
@@ -64,7 +64,7 @@ TEST(ProposalSlides, RevealsEachSlidePointByPoint) {
 }
 
 TEST(ProposalSlides, EndsBlankWithTheDefaultPalette) {
-  const SlideRun run = RunSlide(slides::ProposalSlides);
+  const SlideRun run = RunSlide(program::slides::ProposalSlides);
   EXPECT_TRUE(GraphicsAllZero(run.end));
   EXPECT_EQ(run.end.palette, DefaultPalette());
   EXPECT_TRUE(TextAboveRow25Blank(run.end));

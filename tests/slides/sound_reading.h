@@ -41,7 +41,7 @@ inline std::vector<std::int16_t> ReadWav(const std::filesystem::path& path) {
 // spacing stays within 10 % of the stretch's mean half period, measured from the
 // first to the last change. A couple of milliseconds of silence ends a stretch too.
 inline std::vector<Sound> SoundsIn(const std::vector<std::int16_t>& samples) {
-  constexpr double kRate = platform::kSampleRate;
+  constexpr double kRate = frontends::kSampleRate;
   constexpr int kQuiet = 1000;
   constexpr std::size_t kGap = 100;
   std::vector<Sound> sounds;

@@ -15,8 +15,8 @@
 
 namespace qz::test {
 
-using platform::TextPlane;
-namespace attr = platform::attr;
+using machine::TextPlane;
+namespace attr = machine::attr;
 
 // Row 25 belongs to the pause prompt; the screens own rows 1-24.
 inline constexpr int kScreenRows = 24;
@@ -26,9 +26,9 @@ using Rows = std::array<std::string_view, kScreenRows>;
 // its left half shows as "?".
 inline std::string RowText(const TextPlane& text, int row) {
   std::string out;
-  for (int column = 1; column <= platform::kTextColumns; ++column) {
+  for (int column = 1; column <= machine::kTextColumns; ++column) {
     const std::uint16_t code = text.code(row, column);
-    if ((code & platform::kRightHalfFlag) != 0) {
+    if ((code & machine::kRightHalfFlag) != 0) {
       const bool hasLeft = column > 1 && text.code(row, column - 1) == (code & 0x7FFF);
       if (!hasLeft) out += '?';
     } else if (code < 0x100) {
@@ -50,16 +50,17 @@ inline std::string RowText(const TextPlane& text, int row) {
 // colours, upper case the same in reverse video; "?" anything else.
 inline char ColourLetter(std::uint8_t value) {
   constexpr std::string_view kLetters = "kbrmgcy.";  // by the G R B bits
-  const std::uint8_t a = value & ~(attr::kUnderline | attr::kVerticalLine);
-  if ((a & (attr::kShown | attr::kBlink)) != attr::kShown) return '?';
+  const std::uint8_t a = value & ~(machine::attr::kUnderline | machine::attr::kVerticalLine);
+  if ((a & (machine::attr::kShown | machine::attr::kBlink)) != machine::attr::kShown) return '?';
   char letter = kLetters[static_cast<std::size_t>(a >> 5)];
-  if ((a & attr::kReverse) != 0) letter = letter == '.' ? 'W' : static_cast<char>(letter - 32);
+  if ((a & machine::attr::kReverse) != 0)
+    letter = letter == '.' ? 'W' : static_cast<char>(letter - 32);
   return letter;
 }
 
 inline std::string RowColours(const TextPlane& text, int row) {
   std::string out;
-  for (int column = 1; column <= platform::kTextColumns; ++column)
+  for (int column = 1; column <= machine::kTextColumns; ++column)
     out += ColourLetter(text.attribute(row, column));
   return out.substr(0, out.find_last_not_of('.') + 1);
 }
@@ -67,10 +68,10 @@ inline std::string RowColours(const TextPlane& text, int row) {
 // Frame marks: "_" underline, "|" vertical line, "L" both.
 inline std::string RowMarks(const TextPlane& text, int row) {
   std::string out;
-  for (int column = 1; column <= platform::kTextColumns; ++column) {
+  for (int column = 1; column <= machine::kTextColumns; ++column) {
     const std::uint8_t a = text.attribute(row, column);
-    const bool under = (a & attr::kUnderline) != 0;
-    const bool side = (a & attr::kVerticalLine) != 0;
+    const bool under = (a & machine::attr::kUnderline) != 0;
+    const bool side = (a & machine::attr::kVerticalLine) != 0;
     out += under && side ? 'L' : under ? '_' : side ? '|' : ' ';
   }
   return out.substr(0, out.find_last_not_of(' ') + 1);

@@ -15,7 +15,7 @@ constexpr int kCurtain = 8;
 constexpr int kWipeSteps = 320;
 
 TEST(TitleSlide, ShowsTheNamesAndTheDateOnBlueAtItsOnePause) {
-  const SlideRun run = RunSlide(slides::TitleSlide);
+  const SlideRun run = RunSlide(program::slides::TitleSlide);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 1u);
   const Frame& f = run.steps[0];
@@ -35,7 +35,7 @@ TEST(TitleSlide, ShowsTheNamesAndTheDateOnBlueAtItsOnePause) {
 // The emblem's glyph is the outline of its cell, so its left edge shows the slant of
 // every glyph line: line 0 shifted 15 pixels, line 15 not at all.
 TEST(TitleSlide, SlantsTheSystemsNameLineByLine) {
-  const Frame f = RunSlide(slides::TitleSlide).steps.at(0);
+  const Frame f = RunSlide(program::slides::TitleSlide).steps.at(0);
   for (int line = 0; line < 16; ++line) {
     const int shift = 15 - line;
     for (int y = 96 + 5 * line; y < 96 + 5 * line + 5; ++y) {
@@ -48,7 +48,7 @@ TEST(TitleSlide, SlantsTheSystemsNameLineByLine) {
 }
 
 double WipeSeconds(std::int16_t delayFactor) {
-  const SlideRun run = RunSlide(slides::TitleSlide, WithDelayFactor(delayFactor));
+  const SlideRun run = RunSlide(program::slides::TitleSlide, WithDelayFactor(delayFactor));
   return run.end.time - run.steps.at(0).time;
 }
 
@@ -75,7 +75,7 @@ TEST(TitleSlide, WipeStripesTheScreenFromBothEdges) {
         "ready\nkey space\nwait " + std::to_string((k - 0.5) * perStep) + "\nsnap\n";
     SlideOptions options = WithScript(script);
     options.dumpName = std::to_string(k);
-    const SlideRun run = RunSlide(slides::TitleSlide, options);
+    const SlideRun run = RunSlide(program::slides::TitleSlide, options);
     ASSERT_EQ(run.steps.size(), 2u);
     const Frame& snap = run.steps[1];
     ASSERT_EQ(snap.kind, "snap");
@@ -94,7 +94,7 @@ TEST(TitleSlide, WipeStripesTheScreenFromBothEdges) {
 
 TEST(TitleSlide, EndsBlankWithTheDefaultPalette) {
   for (std::int16_t factor : {10, 0}) {
-    const SlideRun run = RunSlide(slides::TitleSlide, WithDelayFactor(factor));
+    const SlideRun run = RunSlide(program::slides::TitleSlide, WithDelayFactor(factor));
     EXPECT_TRUE(GraphicsAllZero(run.end)) << "delay factor " << factor;
     EXPECT_EQ(run.end.palette, DefaultPalette()) << "delay factor " << factor;
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(run.end.code(25, c), 0x20) << "column " << c;

@@ -12,7 +12,7 @@ template <typename F>
 std::optional<int> RuntimeErrorOf(F&& f) {
   try {
     f();
-  } catch (const rt::RuntimeError& e) {
+  } catch (const runtime::RuntimeError& e) {
     return e.number();
   }
   return std::nullopt;

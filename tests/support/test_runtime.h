@@ -20,14 +20,14 @@
 namespace qz::test {
 
 // The run's settings and the sources and observers a test asks for.
-struct TestSettings : platform::RunSettings {
-  std::optional<std::vector<platform::ScriptCommand>> script;
+struct TestSettings : runtime::RunSettings {
+  std::optional<std::vector<frontends::ScriptCommand>> script;
   std::optional<double> autoplay;
   std::optional<int> passes;
   std::optional<std::filesystem::path> dumpDir;
   std::optional<std::filesystem::path> wavPath;
   // Called at the start of every step, after its dump: tests look at the machine here.
-  std::function<void(const platform::StepInfo&, const platform::Machine&)> onStep;
+  std::function<void(const runtime::StepInfo&, const machine::Machine&)> onStep;
 };
 
 // Every prompt is answered at once (autoplay 0: a space at a pause, N at the quit
@@ -57,19 +57,19 @@ inline auto EnvironmentOf(std::map<std::string, std::string> vars) {
 }
 
 // The notes the beeper played, in order.
-class NoteLog final : public platform::Observer {
+class NoteLog final : public runtime::Observer {
  public:
-  void notePlayed(const platform::Note& note) override { notes.push_back(note); }
-  std::vector<platform::Note> notes;
+  void notePlayed(const machine::Note& note) override { notes.push_back(note); }
+  std::vector<machine::Note> notes;
 };
 
 class TestRuntime {
  public:
   explicit TestRuntime(TestSettings settings = DefaultSettings(),
-                       platform::ColourOrder order = platform::ColourOrder::Default,
+                       machine::ColourOrder order = machine::ColourOrder::Default,
                        bool mouseInstalled = true)
       : machine_(order, mouseInstalled),
-        runtime_(machine_, host_, static_cast<platform::RunSettings&>(settings)) {
+        runtime_(machine_, host_, static_cast<runtime::RunSettings&>(settings)) {
     if (settings.script) runtime_.addSource(script_.emplace(std::move(*settings.script)));
     if (settings.autoplay) runtime_.addSource(autoplay_.emplace(*settings.autoplay, settings.passes));
     runtime_.addObserver(notes_);
@@ -78,21 +78,21 @@ class TestRuntime {
     if (settings.wavPath) runtime_.addObserver(wav_.emplace(*settings.wavPath));
   }
 
-  platform::Machine& machine() { return machine_; }
-  platform::Runtime& runtime() { return runtime_; }
+  machine::Machine& machine() { return machine_; }
+  runtime::Runtime& runtime() { return runtime_; }
   double now() { return host_.now(); }
-  const std::vector<platform::Note>& notes() const { return notes_.notes; }
+  const std::vector<machine::Note>& notes() const { return notes_.notes; }
 
  private:
-  platform::Machine machine_;
-  platform::EmulatedHost host_;
-  platform::Runtime runtime_;
-  std::optional<platform::ScriptSource> script_;
-  std::optional<platform::AutoplaySource> autoplay_;
+  machine::Machine machine_;
+  frontends::EmulatedHost host_;
+  runtime::Runtime runtime_;
+  std::optional<frontends::ScriptSource> script_;
+  std::optional<frontends::AutoplaySource> autoplay_;
   NoteLog notes_;
-  std::optional<platform::DumpWriter> dumps_;
-  std::optional<platform::StepCallback> onStep_;
-  std::optional<platform::WavRecorder> wav_;
+  std::optional<frontends::DumpWriter> dumps_;
+  std::optional<runtime::StepCallback> onStep_;
+  std::optional<frontends::WavRecorder> wav_;
 };
 
 }  // namespace qz::test

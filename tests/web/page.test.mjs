@@ -232,7 +232,7 @@ test('every function of the Asyncify list is in the page', () => {
     .filter(Boolean).map((line) => unescape(line.slice(line.indexOf(':') + 1))));
   const listed = readFileSync(join(repo, 'src/frontends/web/asyncify_functions.txt'), 'utf8')
     .split('\n').filter(Boolean);
-  assert.ok(listed.includes('qz::platform::LiveHost::advance(double, bool)'), 'the host\'s wait is listed');
+  assert.ok(listed.includes('qz::frontends::LiveHost::advance(double, bool)'), 'the host\'s wait is listed');
   assert.deepEqual(listed.filter((name) => !symbols.has(name)), []);
 });
 

@@ -11,18 +11,18 @@
 #include "platform/machine/palette.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct AlbumStep {
-  StepInfo info;
-  Image picture;     // as the dumps show it
+  runtime::StepInfo info;
+  machine::Image picture;  // as the dumps show it
   std::string name;  // the slide's name
 };
 
 class StepAlbum {
  public:
   // The show's settings, so that the album's steps are the show's.
-  StepAlbum(RunSettings settings, ColourOrder order, bool mouseInstalled)
+  StepAlbum(runtime::RunSettings settings, machine::ColourOrder order, bool mouseInstalled)
       : settings_(std::move(settings)), order_(order), mouseInstalled_(mouseInstalled) {}
 
   const std::vector<AlbumStep>& steps();
@@ -30,10 +30,10 @@ class StepAlbum {
   int passLength();
 
  private:
-  RunSettings settings_;
-  ColourOrder order_;
+  runtime::RunSettings settings_;
+  machine::ColourOrder order_;
   bool mouseInstalled_;
   std::optional<std::vector<AlbumStep>> steps_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // Mid-way through the high half: a note does not begin on an edge of its wave.
@@ -55,7 +55,7 @@ double BeeperTone::at(std::int64_t n) const {
   return (t < 0.5 ? 1.0 : -1.0) + PolyBlep(t, step_) - PolyBlep(std::fmod(t + 0.5, 1.0), step_);
 }
 
-std::vector<float> BeeperNoteSamples(const Note& note, int sampleRate, double level) {
+std::vector<float> BeeperNoteSamples(const machine::Note& note, int sampleRate, double level) {
   if (!(note.duration > 0) || !BeeperTone(note.frequency, sampleRate).audible() || !(level > 0))
     return {};
   const std::int64_t length = std::max<std::int64_t>(1, std::llround(note.duration * sampleRate));
@@ -112,4 +112,4 @@ std::int64_t BeeperVoices::end(std::int64_t after) const {
   return after;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 
 #include "platform/machine/beeper.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Long enough that the wave never jumps from or to silence (a click), too short to
 // hear as a fade.
@@ -50,7 +50,7 @@ class BeeperTone {
 
 // A whole note at a level: its tone under its fade, as long as the note lasts at the
 // rate (at least a sample); empty when it makes no sound.
-std::vector<float> BeeperNoteSamples(const Note& note, int sampleRate, double level);
+std::vector<float> BeeperNoteSamples(const machine::Note& note, int sampleRate, double level);
 
 // The fade-out of a note that a later one cuts, from the sample where the later one
 // begins: one ramp from 1 down, as the later note's fade-in rises.
@@ -85,4 +85,4 @@ class BeeperVoices {
   std::vector<Voice> voices_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 
 #include "compat/from_chars_double.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Digits with at most one decimal point ("5", "0.25", ".5", "2."), nothing else:
 // from_chars alone would also take "inf", "nan", exponents and signs.
@@ -25,4 +25,4 @@ inline std::optional<double> UnsignedDecimal(std::string_view text) {
   return value;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,9 +5,9 @@
 
 #include "platform/runtime/host.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-class EmulatedHost final : public Host {
+class EmulatedHost final : public runtime::Host {
  public:
   double now() const override { return now_; }
   bool emulated() const override { return true; }
@@ -19,4 +19,4 @@ class EmulatedHost final : public Host {
   double now_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

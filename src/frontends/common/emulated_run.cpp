@@ -3,24 +3,26 @@
 #include "frontends/common/emulated_host.h"
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-int RunEmulated(Machine& machine, const RunSettings& settings,
-                std::initializer_list<InputSource*> sources,
-                std::initializer_list<Observer*> observers, const std::function<void()>& program) {
+int RunEmulated(machine::Machine& machine, const runtime::RunSettings& settings,
+                std::initializer_list<runtime::InputSource*> sources,
+                std::initializer_list<runtime::Observer*> observers,
+                const std::function<void()>& program) {
   EmulatedHost host;
-  Runtime runtime(machine, host, settings);
-  for (InputSource* source : sources)
+  runtime::Runtime runtime(machine, host, settings);
+  for (runtime::InputSource* source : sources)
     if (source != nullptr) runtime.addSource(*source);
-  for (Observer* observer : observers)
+  for (runtime::Observer* observer : observers)
     if (observer != nullptr) runtime.addObserver(*observer);
   return runtime.run(program);
 }
 
-int RunEmulated(const EmulatedRun& run, std::initializer_list<InputSource*> sources,
-                std::initializer_list<Observer*> observers, const std::function<void()>& program) {
-  Machine machine(run.order, run.mouseInstalled);
+int RunEmulated(const EmulatedRun& run, std::initializer_list<runtime::InputSource*> sources,
+                std::initializer_list<runtime::Observer*> observers,
+                const std::function<void()>& program) {
+  machine::Machine machine(run.order, run.mouseInstalled);
   return RunEmulated(machine, run.settings, sources, observers, program);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,20 +11,22 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/source.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct EmulatedRun {
-  RunSettings settings;
-  ColourOrder order = ColourOrder::Default;
+  runtime::RunSettings settings;
+  machine::ColourOrder order = machine::ColourOrder::Default;
   bool mouseInstalled = true;
 };
 
 // The run's status; the sources are fed in the order given.
-int RunEmulated(const EmulatedRun& run, std::initializer_list<InputSource*> sources,
-                std::initializer_list<Observer*> observers, const std::function<void()>& program);
+int RunEmulated(const EmulatedRun& run, std::initializer_list<runtime::InputSource*> sources,
+                std::initializer_list<runtime::Observer*> observers,
+                const std::function<void()>& program);
 // The same on a machine the caller keeps, for those that read it afterwards.
-int RunEmulated(Machine& machine, const RunSettings& settings,
-                std::initializer_list<InputSource*> sources,
-                std::initializer_list<Observer*> observers, const std::function<void()>& program);
+int RunEmulated(machine::Machine& machine, const runtime::RunSettings& settings,
+                std::initializer_list<runtime::InputSource*> sources,
+                std::initializer_list<runtime::Observer*> observers,
+                const std::function<void()>& program);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Generated at build time from the files in assets/.
 extern const std::string_view kTextsEnTsv;
@@ -144,4 +144,4 @@ const StepLine* EnglishTables::step(int step) const {
   return nullptr;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The program's date label, YY/MM/DD, in words: "26/12/21" is "21 December 2026"; a
 // year from 80 on is of the 1900s. Anything else as it is.
@@ -52,4 +52,4 @@ class EnglishTables {
   std::vector<StepLine> steps_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

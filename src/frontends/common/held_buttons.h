@@ -9,14 +9,14 @@
 
 #include "platform/machine/mouse_driver.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class HeldButtons {
  public:
   // A release that comes before the program has looked waits at most this long.
   static constexpr double kReleaseHold = 0.1;
 
-  void change(MouseDriver& mouse, bool left, bool down, double t) {
+  void change(machine::MouseDriver& mouse, bool left, bool down, double t) {
     Hold& hold = holds_[left ? 0 : 1];
     if (down) {
       hold = {false, mouse.stateReads(), t};
@@ -29,7 +29,7 @@ class HeldButtons {
   }
 
   // Lets go of the buttons whose release waited, once the program has looked.
-  void releaseDue(MouseDriver& mouse, double t) {
+  void releaseDue(machine::MouseDriver& mouse, double t) {
     for (std::size_t i = 0; i < holds_.size(); ++i) {
       Hold& hold = holds_[i];
       if (!hold.releasePending) continue;
@@ -58,4 +58,4 @@ class HeldButtons {
   std::array<Hold, 2> holds_{};  // left, right
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,7 +11,7 @@
 
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 enum class HostKey {
   Other,
@@ -65,4 +65,4 @@ inline std::vector<std::string> KeysFromText(std::string_view utf8) {
   return keys;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

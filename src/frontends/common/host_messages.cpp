@@ -5,7 +5,7 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr std::string_view kFontFile = "MNT.DAT";
@@ -14,7 +14,7 @@ constexpr std::string_view kSetDat =
 
 // A path of thousands of characters would bury the advice.
 std::string Shown(std::string_view raw) {
-  const std::string printable = Printable(raw, 100000);
+  const std::string printable = runtime::Printable(raw, 100000);
   const std::string_view path = printable;
   constexpr std::size_t kMax = 100, kEnd = 40;
   if (path.size() <= kMax) return std::string(path);
@@ -109,7 +109,7 @@ std::string ErrorReportLine(const ErrorCause& c, const HostOptions& options) {
   return line + "; its report is on the screen";
 }
 
-std::string ErrorReportLine(const rt::RuntimeError& error, std::string_view routine,
+std::string ErrorReportLine(const runtime::RuntimeError& error, std::string_view routine,
                             const HostOptions& options) {
   return ErrorReportLine({error.number(), error.where(), error.path(), routine}, options);
 }
@@ -121,8 +121,8 @@ std::string NoMouseDriverLine(const HostOptions& options) {
   return "qzpresent: the presentation found no mouse driver and ended";
 }
 
-void HostMessages::errorReported(const rt::RuntimeError& error, std::string_view routine) {
-  WriteConsole(ErrorReportLine(error, routine, options_) + "\n");
+void HostMessages::errorReported(const runtime::RuntimeError& error, std::string_view routine) {
+  runtime::WriteConsole(ErrorReportLine(error, routine, options_) + "\n");
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

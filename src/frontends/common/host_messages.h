@@ -10,7 +10,7 @@
 #include "platform/runtime/observer.h"
 #include "platform/runtime/runtime_error.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // What a run-time error carries, as the report shows it.
 struct ErrorCause {
@@ -22,20 +22,20 @@ struct ErrorCause {
 
 // One line, "qzpresent: ..." without the line end.
 std::string ErrorReportLine(const ErrorCause& cause, const HostOptions& options);
-std::string ErrorReportLine(const rt::RuntimeError& error, std::string_view routine,
+std::string ErrorReportLine(const runtime::RuntimeError& error, std::string_view routine,
                             const HostOptions& options);
 
 // The start-up's end when the mouse driver reports none.
 std::string NoMouseDriverLine(const HostOptions& options);
 
 // Says the error report's cause in English on standard error, beside the report.
-class HostMessages final : public Observer {
+class HostMessages final : public runtime::Observer {
  public:
   explicit HostMessages(const HostOptions& options) : options_(options) {}
-  void errorReported(const rt::RuntimeError& error, std::string_view routine) override;
+  void errorReported(const runtime::RuntimeError& error, std::string_view routine) override;
 
  private:
   const HostOptions& options_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,14 +10,14 @@
 #include "frontends/common/key_table.h"
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 [[noreturn]] void Fail(std::string_view option, std::string_view what) {
   throw OptionError("--" + std::string(option) + ": " + std::string(what));
 }
 
-std::string Quoted(std::string_view value) { return "\"" + Printable(value) + "\""; }
+std::string Quoted(std::string_view value) { return "\"" + runtime::Printable(value) + "\""; }
 
 // The whole of `text` as a decimal integer (no sign, no blanks).
 std::optional<int> WholeNumber(std::string_view text) {
@@ -47,7 +47,7 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeapYear(y) ? 29 : kDays[static_cast<std::size_t>(m - 1)];
 }
 
-CivilDate ParseDate(std::string_view option, std::string_view value) {
+runtime::CivilDate ParseDate(std::string_view option, std::string_view value) {
   const auto bad = [&] {
     Fail(option, "expected a calendar date YYYY-MM-DD, got " + Quoted(value));
   };
@@ -246,7 +246,7 @@ HostOptions ParseHostOptions(std::span<const std::string_view> args) {
     const auto rule = std::find_if(Rules().begin(), Rules().end(),
                                    [&](const OptionRule& s) { return s.name == name; });
     if (rule == Rules().end()) {
-      throw OptionError("unknown option --" + Printable(name));
+      throw OptionError("unknown option --" + runtime::Printable(name));
     }
     const bool isFlag = rule->valueHint.empty();
     if (isFlag && eq != std::string_view::npos) Fail(name, "takes no value");
@@ -289,4 +289,4 @@ std::string UsageText() {
   return text;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -13,7 +13,7 @@
 
 #include "platform/runtime/civil_date.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // How the 640 x 400 picture is proportioned in the window.
 enum class Aspect {
@@ -27,7 +27,7 @@ struct HostOptions {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
-  std::optional<CivilDate> date;  // --date=YYYY-MM-DD
+  std::optional<runtime::CivilDate> date;  // --date=YYYY-MM-DD
   std::optional<double> time;     // --time=HH:MM:SS[.ff], seconds since midnight
   bool noMouse = false;
   std::optional<std::filesystem::path> script;
@@ -81,4 +81,4 @@ HostOptions ParseHostOptions(std::span<const std::string_view> args);
 // One line per option, then the keys of the key table.
 std::string UsageText();
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

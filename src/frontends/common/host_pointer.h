@@ -4,7 +4,7 @@
 // picture as it moves, whatever the host's does.
 #pragma once
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class HostPointer {
  public:
@@ -29,4 +29,4 @@ class HostPointer {
   bool over_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 const std::vector<KeyEntry>& KeyTable() {
   using C = KeyCommand;
@@ -132,4 +132,4 @@ std::optional<KeyCommand> CommandOfTyped(char c) {
   return std::nullopt;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 
 #include "frontends/common/host_keys.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // What a key asks the show's controls for. Keys that act by the state they find (the
 // program's space and Y/N, digits, Enter, Esc, the wheel) are in the lists but bound
@@ -61,4 +61,4 @@ const std::vector<KeyEntry>& KeyTable();
 std::optional<KeyCommand> CommandOfPress(HostKey key);
 std::optional<KeyCommand> CommandOfTyped(char c);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

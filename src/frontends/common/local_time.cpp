@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 LocalTime LocalNow() {
   timeval tv{};
@@ -16,4 +16,4 @@ LocalTime LocalNow() {
           local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6};
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

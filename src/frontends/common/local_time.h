@@ -3,13 +3,13 @@
 
 #include "platform/runtime/civil_date.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct LocalTime {
-  CivilDate date;
+  runtime::CivilDate date;
   double secondsOfDay;  // with the fraction of the current second
 };
 
 LocalTime LocalNow();
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

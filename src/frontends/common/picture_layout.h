@@ -8,7 +8,7 @@
 #include "frontends/common/host_options.h"
 #include "platform/machine/graphics_plane.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -35,7 +35,7 @@ constexpr AspectRatio RatioOf(Aspect aspect) {
 // The picture at whole factor k: 640k wide, and as tall as the aspect makes it.
 constexpr Size PictureAtFactor(int k, Aspect aspect) {
   const AspectRatio r = RatioOf(aspect);
-  return {kScreenWidth * k, kScreenWidth * k * r.down / r.across};
+  return {machine::kScreenWidth * k, machine::kScreenWidth * k * r.down / r.across};
 }
 
 struct PictureLayout {
@@ -73,16 +73,16 @@ inline PictureLayout LayoutPicture(Size output, Aspect aspect, bool smooth) {
     size.h = std::max(size.h, 1);
   }
   layout.picture = {(output.w - size.w) / 2, (output.h - size.h) / 2, size.w, size.h};
-  const int fx = (size.w + kScreenWidth - 1) / kScreenWidth;
-  const int fy = (size.h + kScreenHeight - 1) / kScreenHeight;
-  if (size.w != fx * kScreenWidth || size.h != fy * kScreenHeight)
-    layout.stage = {fx * kScreenWidth, fy * kScreenHeight};
+  const int fx = (size.w + machine::kScreenWidth - 1) / machine::kScreenWidth;
+  const int fy = (size.h + machine::kScreenHeight - 1) / machine::kScreenHeight;
+  if (size.w != fx * machine::kScreenWidth || size.h != fy * machine::kScreenHeight)
+    layout.stage = {fx * machine::kScreenWidth, fy * machine::kScreenHeight};
   return layout;
 }
 
 // Graphics rows [top, bottom) in output pixels, in a picture of whole factors.
 inline Rect PictureRowsInOutput(const Rect& picture, int top, int bottom) {
-  const int factor = picture.h / kScreenHeight;
+  const int factor = picture.h / machine::kScreenHeight;
   return {picture.x, picture.y + top * factor, picture.w, (bottom - top) * factor};
 }
 
@@ -99,14 +99,14 @@ inline GraphicsPoint ToGraphics(const Rect& picture, double px, double py) {
     const double g = std::floor((p - origin) * pixels / extent);
     return static_cast<int>(std::clamp(g, 0.0, static_cast<double>(pixels - 1)));
   };
-  return {axis(px, picture.x, picture.w, kScreenWidth),
-          axis(py, picture.y, picture.h, kScreenHeight)};
+  return {axis(px, picture.x, picture.w, machine::kScreenWidth),
+          axis(py, picture.y, picture.h, machine::kScreenHeight)};
 }
 
 // The centre of a graphics pixel in output pixels, so that it maps back onto itself.
 inline void FromGraphics(const Rect& picture, GraphicsPoint g, double& px, double& py) {
-  px = picture.x + (g.x + 0.5) * picture.w / kScreenWidth;
-  py = picture.y + (g.y + 0.5) * picture.h / kScreenHeight;
+  px = picture.x + (g.x + 0.5) * picture.w / machine::kScreenWidth;
+  py = picture.y + (g.y + 0.5) * picture.h / machine::kScreenHeight;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

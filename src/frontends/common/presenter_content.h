@@ -8,7 +8,7 @@
 #include "frontends/common/picture_layout.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class PresenterContent {
  public:
@@ -30,4 +30,4 @@ class PresenterContent {
   virtual Rect clocksArea(int width, int height) const = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class PresenterTimer {
  public:
@@ -61,4 +61,4 @@ class PresenterTimer {
   int armedStep_ = 0;  // the first step shown, which a link may have opened at
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

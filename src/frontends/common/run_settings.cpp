@@ -4,7 +4,7 @@
 
 #include "frontends/common/local_time.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr std::string_view kHeadlessHint =
 
 }  // namespace
 
-RunSettings RunSettingsFrom(const HostOptions& options) {
-  RunSettings settings;
+runtime::RunSettings RunSettingsFrom(const HostOptions& options) {
+  runtime::RunSettings settings;
   const LocalTime local = LocalNow();
   settings.startDate = options.date.value_or(local.date);
   settings.startClock = options.time.value_or(local.secondsOfDay);
@@ -26,4 +26,4 @@ RunSettings RunSettingsFrom(const HostOptions& options) {
   return settings;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,8 +5,8 @@
 #include "frontends/common/host_options.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-RunSettings RunSettingsFrom(const HostOptions& options);
+runtime::RunSettings RunSettingsFrom(const HostOptions& options);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 #include "platform/machine/char_generator.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -77,7 +77,7 @@ std::vector<Phrase> PhrasesOfRow(std::span<const std::uint16_t> codes) {
   std::string pendingBlanks;
   int blanks = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] & kRightHalfFlag) continue;
+    if (codes[i] & machine::kRightHalfFlag) continue;
     const std::string c = ReaderText(codes[i]);
     if (IsBlank(c)) {
       ++blanks;
@@ -89,7 +89,7 @@ std::vector<Phrase> PhrasesOfRow(std::span<const std::uint16_t> codes) {
     } else {
       phrases.back().text += pendingBlanks + c;
     }
-    const bool wide = i + 1 < codes.size() && (codes[i + 1] & kRightHalfFlag) != 0;
+    const bool wide = i + 1 < codes.size() && (codes[i + 1] & machine::kRightHalfFlag) != 0;
     phrases.back().lastColumn = static_cast<int>(i) + (wide ? 2 : 1);
     blanks = 0;
     pendingBlanks.clear();
@@ -97,10 +97,10 @@ std::vector<Phrase> PhrasesOfRow(std::span<const std::uint16_t> codes) {
   return phrases;
 }
 
-std::vector<ScreenText> TextsOnScreen(const Machine& machine) {
+std::vector<ScreenText> TextsOnScreen(const machine::Machine& machine) {
   std::vector<ScreenText> texts;
-  const EnlargedText* last = nullptr;
-  for (const EnlargedText& drawn : machine.drawnTexts.texts()) {
+  const machine::EnlargedText* last = nullptr;
+  for (const machine::EnlargedText& drawn : machine.drawnTexts.texts()) {
     std::string text;
     for (const std::uint16_t code : drawn.codes) text += ReaderText(code);
     const bool joins = last != nullptr && !texts.empty() && last->colour == drawn.colour &&
@@ -120,9 +120,9 @@ std::vector<ScreenText> TextsOnScreen(const Machine& machine) {
     }
     last = &drawn;
   }
-  for (int row = 1; row <= kTextRows; ++row) {
-    std::array<std::uint16_t, kTextColumns> codes{};
-    for (int column = 1; column <= kTextColumns; ++column)
+  for (int row = 1; row <= machine::kTextRows; ++row) {
+    std::array<std::uint16_t, machine::kTextColumns> codes{};
+    for (int column = 1; column <= machine::kTextColumns; ++column)
       codes[static_cast<std::size_t>(column - 1)] = machine.text.code(row, column);
     for (Phrase& p : PhrasesOfRow(codes)) {
       const bool prompt =
@@ -152,4 +152,4 @@ std::vector<ScreenText> TextsOnScreen(const Machine& machine) {
   return ordered;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,7 +9,7 @@
 
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // A text-plane cell as the dumps show it: a character once, from the cell where it
 // begins; U+FFFD for what has no Unicode form.
@@ -44,6 +44,6 @@ struct ScreenText {
 // Reading order: lines from the top, a line being the texts whose heights overlap the
 // first one's; left to right in a line. An enlarged word drawn a character at a time
 // (the same colour and size, each touching the last) is one text.
-std::vector<ScreenText> TextsOnScreen(const Machine& machine);
+std::vector<ScreenText> TextsOnScreen(const machine::Machine& machine);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,31 +5,32 @@
 
 #include "frontends/common/overlay.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 constexpr int kCellHeight = 16;
 }  // namespace
 
-bool ScreenWatch::textChanged(const TextPlane& text) {
-  std::array<std::uint16_t, kTextRows * kTextColumns> codes;
-  std::array<std::uint8_t, kTextRows * kTextColumns> attributes;
+bool ScreenWatch::textChanged(const machine::TextPlane& text) {
+  std::array<std::uint16_t, machine::kTextRows * machine::kTextColumns> codes;
+  std::array<std::uint8_t, machine::kTextRows * machine::kTextColumns> attributes;
   std::size_t i = 0;
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int column = 1; column <= kTextColumns; ++column, ++i) {
+  for (int row = 1; row <= machine::kTextRows; ++row)
+    for (int column = 1; column <= machine::kTextColumns; ++column, ++i) {
       codes[i] = text.code(row, column);
       attributes[i] = text.attributeByte(2 * static_cast<int>(i));
     }
   if (codes == codes_ && attributes == attributes_) return false;
   blinkingRows_ = {};
-  for (int row = 0; row < kTextRows; ++row) {
-    const std::size_t from = static_cast<std::size_t>(row * kTextColumns);
-    const std::size_t to = from + kTextColumns;
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    const std::size_t from = static_cast<std::size_t>(row * machine::kTextColumns);
+    const std::size_t to = from + machine::kTextColumns;
     if (!std::equal(codes.begin() + from, codes.begin() + to, codes_.begin() + from) ||
         !std::equal(attributes.begin() + from, attributes.begin() + to, attributes_.begin() + from))
       damage_.add(row * kCellHeight, (row + 1) * kCellHeight);
     if (std::any_of(attributes.begin() + from, attributes.begin() + to, [](std::uint8_t a) {
-          return (a & (attr::kShown | attr::kBlink)) == (attr::kShown | attr::kBlink);
+          return (a & (machine::attr::kShown | machine::attr::kBlink)) ==
+                 (machine::attr::kShown | machine::attr::kBlink);
         }))
       blinkingRows_.add(row * kCellHeight, (row + 1) * kCellHeight);
   }
@@ -39,8 +40,8 @@ bool ScreenWatch::textChanged(const TextPlane& text) {
   return true;
 }
 
-void ScreenWatch::damageCursorRow(const Cursor& cursor) {
-  const int row = std::clamp(cursor.row, 1, kTextRows);
+void ScreenWatch::damageCursorRow(const machine::Cursor& cursor) {
+  const int row = std::clamp(cursor.row, 1, machine::kTextRows);
   damage_.add((row - 1) * kCellHeight, row * kCellHeight);
 }
 
@@ -48,7 +49,7 @@ void ScreenWatch::damagePointer() {
   if (pointerShown_) damage_.add(pointerY_, pointerY_ + kPointerHeight);
 }
 
-bool ScreenWatch::changed(const Machine& m, double t) {
+bool ScreenWatch::changed(const machine::Machine& m, double t) {
   bool changed = false;
   // What changes the whole picture.
   const auto whole = [this, &changed](auto& seen, const auto& current) {
@@ -65,7 +66,7 @@ bool ScreenWatch::changed(const Machine& m, double t) {
     text_ = m.text.version();
     if (textChanged(m.text)) changed = true;
   }
-  const Cursor& cursor = m.text.cursor();
+  const machine::Cursor& cursor = m.text.cursor();
   if (cursor.visible != cursor_.visible || cursor.row != cursor_.row ||
       cursor.column != cursor_.column) {
     // A cursor that appears or moves shows at once, then blinks.
@@ -113,12 +114,12 @@ double ScreenWatch::nextBlinkChange(double t) const {
   return next;
 }
 
-Image ScreenWatch::frame(const Machine& machine) const {
-  Image image = Compose(machine, blinkLit_);
+machine::Image ScreenWatch::frame(const machine::Machine& machine) const {
+  machine::Image image = machine::Compose(machine, blinkLit_);
   if (cursorLit_) {
-    const Cursor& cursor = machine.text.cursor();
+    const machine::Cursor& cursor = machine.text.cursor();
     DrawCursor(image, cursor,
-               machine.text.attribute(cursor.row, std::min(cursor.column, kTextColumns)));
+               machine.text.attribute(cursor.row, std::min(cursor.column, machine::kTextColumns)));
   }
   if (pointerShown_) DrawPointer(image, pointerX_, pointerY_);
   return image;
@@ -126,15 +127,16 @@ Image ScreenWatch::frame(const Machine& machine) const {
 
 // The cursor and the pointer are drawn whole: outside the rows they cover pixels that
 // already show them.
-void ScreenWatch::redraw(const Machine& machine, Image& image, PixelRows rows) const {
+void ScreenWatch::redraw(const machine::Machine& machine, machine::Image& image,
+                         PixelRows rows) const {
   if (rows.empty()) return;
-  ComposeRows(machine, image, rows.top, rows.bottom, blinkLit_);
+  machine::ComposeRows(machine, image, rows.top, rows.bottom, blinkLit_);
   if (cursorLit_) {
-    const Cursor& cursor = machine.text.cursor();
+    const machine::Cursor& cursor = machine.text.cursor();
     DrawCursor(image, cursor,
-               machine.text.attribute(cursor.row, std::min(cursor.column, kTextColumns)));
+               machine.text.attribute(cursor.row, std::min(cursor.column, machine::kTextColumns)));
   }
   if (pointerShown_) DrawPointer(image, pointerX_, pointerY_);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

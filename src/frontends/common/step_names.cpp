@@ -8,7 +8,7 @@
 
 #include "platform/machine/text_plane.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr std::string_view kMain = "Main";
@@ -58,25 +58,25 @@ std::string Words(std::string_view routine) {
 }
 
 // Nothing above the prompt row: one colour everywhere.
-bool BlankAbovePrompt(const Image& picture) {
-  const int promptTop = std::min(picture.height, (kTextRows - 1) * 16);
+bool BlankAbovePrompt(const machine::Image& picture) {
+  const int promptTop = std::min(picture.height, (machine::kTextRows - 1) * 16);
   if (picture.width == 0 || promptTop == 0) return true;
-  const Rgb ground = picture.at(0, 0);
+  const machine::Rgb ground = picture.at(0, 0);
   const auto end = picture.pixels.begin() + static_cast<std::ptrdiff_t>(promptTop) * picture.width;
-  return std::all_of(picture.pixels.begin(), end, [&](Rgb p) { return p == ground; });
+  return std::all_of(picture.pixels.begin(), end, [&](machine::Rgb p) { return p == ground; });
 }
 
 }  // namespace
 
-std::string SlideName(const StepInfo& info, const Image& picture,
+std::string SlideName(const runtime::StepInfo& info, const machine::Image& picture,
                       std::span<const ScreenText> texts) {
-  if (info.kind == StepKind::Error) return "Error";
+  if (info.kind == runtime::StepKind::Error) return "Error";
   const auto& routines = info.routines;
   auto slide = std::find(routines.begin(), routines.end(), kMain);
   slide = slide == routines.end() ? routines.begin() : slide + 1;
   if (slide == routines.end()) {
     // Between the program's routines: a snap during a wait of the slide cycle.
-    if (info.kind == StepKind::Quit) return std::string(kQuit);
+    if (info.kind == runtime::StepKind::Quit) return std::string(kQuit);
     return std::string(BlankAbovePrompt(picture) ? kBlank : "Slide");
   }
   if (*slide == kQuitDialog) return std::string(kQuit);
@@ -91,4 +91,4 @@ std::string SlideName(const StepInfo& info, const Image& picture,
   return Words(*slide);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

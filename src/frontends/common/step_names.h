@@ -9,7 +9,7 @@
 #include "platform/machine/composite.h"
 #include "platform/runtime/step.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Short enough for the overview's label beside a two-digit step number.
 inline constexpr std::size_t kLongestStepName = 9;
@@ -18,7 +18,7 @@ inline constexpr std::size_t kLongestStepName = 9;
 // under Main names it, and a slide of several headings by the heading on the screen
 // (`texts`, in reading order). A pause directly under Main over a picture is a slide
 // that names no routine.
-std::string SlideName(const StepInfo& info, const Image& picture,
+std::string SlideName(const runtime::StepInfo& info, const machine::Image& picture,
                       std::span<const ScreenText> texts = {});
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 bool SamePlace(const ScreenText& a, const ScreenText& b) {
@@ -53,11 +53,11 @@ bool CapturedStep::showsSomething() const {
   return std::any_of(texts.begin(), texts.end(), [](const CapturedText& t) { return !t.prompt; });
 }
 
-void TextCapture::look(const Machine& machine, double t) {
-  std::array<std::uint16_t, kTextRows * kTextColumns> codes{};
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int column = 1; column <= kTextColumns; ++column)
-      codes[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)] =
+void TextCapture::look(const machine::Machine& machine, double t) {
+  std::array<std::uint16_t, machine::kTextRows * machine::kTextColumns> codes{};
+  for (int row = 1; row <= machine::kTextRows; ++row)
+    for (int column = 1; column <= machine::kTextColumns; ++column)
+      codes[static_cast<std::size_t>((row - 1) * machine::kTextColumns + column - 1)] =
           machine.text.code(row, column);
   // Most looks find the screen as it was (a prompt rewriting its clock).
   if (looked_ && codes == codes_ && machine.drawnTexts.texts() == drawn_) return;
@@ -78,7 +78,7 @@ void TextCapture::look(const Machine& machine, double t) {
   seen_ = std::move(now);
 }
 
-void TextCapture::timePassed(double from, double until, const Machine& machine) {
+void TextCapture::timePassed(double from, double until, const machine::Machine& machine) {
   look(machine, from);
   if (!steps_.empty() && changedAt_ < 0) {
     std::vector<std::string> shown;
@@ -91,7 +91,7 @@ void TextCapture::timePassed(double from, double until, const Machine& machine) 
   now_ = until;
 }
 
-void TextCapture::stepBegun(const StepInfo& info, const Machine& machine) {
+void TextCapture::stepBegun(const runtime::StepInfo& info, const machine::Machine& machine) {
   look(machine, now_);
   CapturedStep step{info, now_, {}, changedAt_ >= 0 ? changedAt_ : now_};
   textsAtStep_.clear();
@@ -384,4 +384,4 @@ std::vector<Cue> SubtitleCues(const std::vector<CapturedStep>& steps, double end
   return cues;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

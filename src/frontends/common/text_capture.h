@@ -12,7 +12,7 @@
 #include "frontends/common/screen_texts.h"
 #include "platform/runtime/observer.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct CapturedText {
   std::string ja;  // as the screen shows it
@@ -26,7 +26,7 @@ struct CapturedText {
 };
 
 struct CapturedStep {
-  StepInfo info;
+  runtime::StepInfo info;
   double at = 0;                    // when it began, seconds on the run's timeline
   std::vector<CapturedText> texts;  // in reading order
   // When its screen began to change from the one of the step before (the answer typed
@@ -39,12 +39,12 @@ struct CapturedStep {
 // text with the English of them all.
 void JoinSentences(std::vector<CapturedText>& texts, const EnglishTables& tables, int step);
 
-class TextCapture final : public Observer {
+class TextCapture final : public runtime::Observer {
  public:
   explicit TextCapture(const EnglishTables& tables = EnglishTables::BuiltIn()) : tables_(tables) {}
-  void stepBegun(const StepInfo& info, const Machine& machine) override;
-  void timePassed(double from, double until, const Machine& machine) override;
-  void runEnded(double end, const Machine& /*machine*/) override { end_ = end; }
+  void stepBegun(const runtime::StepInfo& info, const machine::Machine& machine) override;
+  void timePassed(double from, double until, const machine::Machine& machine) override;
+  void runEnded(double end, const machine::Machine& /*machine*/) override { end_ = end; }
 
   const std::vector<CapturedStep>& steps() const { return steps_; }
   // Whether the screen has begun to change from the one the last step began with.
@@ -62,7 +62,7 @@ class TextCapture final : public Observer {
     double since = 0;
   };
   // Looks at the screen at `t`: the texts on it, each with the moment it appeared.
-  void look(const Machine& machine, double t);
+  void look(const machine::Machine& machine, double t);
 
   const EnglishTables& tables_;
   std::vector<CapturedStep> steps_;
@@ -70,8 +70,8 @@ class TextCapture final : public Observer {
   double end_ = 0;
 
   std::vector<Seen> seen_;
-  std::array<std::uint16_t, kTextRows * kTextColumns> codes_{};
-  std::deque<EnlargedText> drawn_;
+  std::array<std::uint16_t, machine::kTextRows * machine::kTextColumns> codes_{};
+  std::deque<machine::EnlargedText> drawn_;
   bool looked_ = false;
   // The screen as the last step began, and when it first differed from that.
   std::uint64_t graphicsAtStep_ = 0, paletteAtStep_ = 0;
@@ -106,4 +106,4 @@ std::vector<Cue> ScreenCues(const CapturedStep& step, double until,
 // than that has a line of its own).
 std::vector<std::string> Wrapped(const std::string& text, int columns = kCueColumns);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The next line of `text` without its line end, taken off the front of `text`.
 inline std::string_view TakeLine(std::string_view& text) {
@@ -14,4 +14,4 @@ inline std::string_view TakeLine(std::string_view& text) {
   return line;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -15,7 +15,7 @@
 #include "frontends/common/key_table.h"
 #include "frontends/sources/navigation.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // What the host shows over the picture.
 enum class ControlMode { Show, Blank, Help, Overview };
@@ -308,4 +308,4 @@ inline ControlOutcome TypeText(std::string_view utf8, bool repeat, ControlState&
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,14 +5,14 @@
 
 #include "platform/machine/char_generator.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr std::uint16_t kHalfWidthRoman = 0x2900;
 
 }  // namespace
 
-void Fill(Image& frame, Rect r, Rgb colour) {
+void Fill(machine::Image& frame, Rect r, machine::Rgb colour) {
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int x1 = std::min(r.x + r.w, frame.width), y1 = std::min(r.y + r.h, frame.height);
   for (int y = y0; y < y1; ++y)
@@ -20,14 +20,14 @@ void Fill(Image& frame, Rect r, Rgb colour) {
       frame.pixels[static_cast<std::size_t>(y * frame.width + x)] = colour;
 }
 
-void FrameRect(Image& frame, Rect r, int thickness, Rgb colour) {
+void FrameRect(machine::Image& frame, Rect r, int thickness, machine::Rgb colour) {
   Fill(frame, {r.x, r.y, r.w, thickness}, colour);
   Fill(frame, {r.x, r.y + r.h - thickness, r.w, thickness}, colour);
   Fill(frame, {r.x, r.y, thickness, r.h}, colour);
   Fill(frame, {r.x + r.w - thickness, r.y, thickness, r.h}, colour);
 }
 
-void Badge(Image& frame, int y, std::string_view text) {
+void Badge(machine::Image& frame, int y, std::string_view text) {
   const int w = static_cast<int>(text.size()) * kHostGlyphW + 8;
   const Rect r{frame.width - w - 4, y, w, kHostGlyphH + 4};
   Fill(frame, r, kHostPanel);
@@ -35,17 +35,18 @@ void Badge(Image& frame, int y, std::string_view text) {
   DrawHostText(frame, r.x + 4, r.y + 2, text, kHostWhite);
 }
 
-Rgb Dimmed(Rgb p, int keepPercent) {
+machine::Rgb Dimmed(machine::Rgb p, int keepPercent) {
   return {static_cast<std::uint8_t>(p.r * keepPercent / 100),
           static_cast<std::uint8_t>(p.g * keepPercent / 100),
           static_cast<std::uint8_t>(p.b * keepPercent / 100)};
 }
 
-void DrawHostText(Image& frame, int x, int y, std::string_view ascii, Rgb colour) {
-  static const CharGenerator rom;
+void DrawHostText(machine::Image& frame, int x, int y, std::string_view ascii,
+                  machine::Rgb colour) {
+  static const machine::CharGenerator rom;
   for (const char ch : ascii) {
     const auto c = static_cast<unsigned char>(ch);
-    const Glyph glyph = rom.glyph(static_cast<std::uint16_t>(
+    const machine::Glyph glyph = rom.glyph(static_cast<std::uint16_t>(
         kHalfWidthRoman + (c >= 0x20 && c < 0x7F ? c : static_cast<unsigned char>('?'))));
     for (int dy = 0; dy < kHostGlyphH; ++dy)
       for (int dx = 0; dx < kHostGlyphW; ++dx) {
@@ -59,4 +60,4 @@ void DrawHostText(Image& frame, int x, int y, std::string_view ascii, Rgb colour
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -6,7 +6,7 @@
 
 #include "frontends/common/host_keys.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::string PlainAscii(std::string_view utf8) {
   static constexpr std::pair<std::string_view, std::string_view> kPlain[] = {
@@ -67,4 +67,4 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t columns) {
   return lines;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // ASCII for the host's glyphs: the English tables' typographic punctuation as its
 // plain forms, anything else outside ASCII as '?'.
@@ -18,4 +18,4 @@ std::string Clipped(std::string text, std::size_t columns);
 // Words to lines of at most `columns`; a word longer than a line is cut.
 std::vector<std::string> Wrapped(std::string_view text, std::size_t columns);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,9 +8,9 @@
 #include "frontends/controls/host_drawing.h"
 #include "frontends/controls/host_text.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-void DrawKeyList(Image& frame, bool page, bool autoplay) {
+void DrawKeyList(machine::Image& frame, bool page, bool autoplay) {
   std::vector<const KeyEntry*> keys;
   for (const KeyEntry& k : KeyTable())
     if (!page || (!k.windowOnly && (autoplay || k.keys != "P"))) keys.push_back(&k);
@@ -34,4 +34,4 @@ void DrawKeyList(Image& frame, bool page, bool autoplay) {
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

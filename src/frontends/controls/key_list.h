@@ -3,10 +3,10 @@
 
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // `page`: the browser's, which leaves out the window's own keys, and P without
 // `autoplay`.
-void DrawKeyList(Image& frame, bool page, bool autoplay);
+void DrawKeyList(machine::Image& frame, bool page, bool autoplay);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,10 +5,11 @@
 #include "frontends/controls/host_drawing.h"
 #include "frontends/controls/host_text.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-constexpr int kGridHeight = kScreenHeight - kHostGlyphH;  // the bottom line says what is chosen
+constexpr int kGridHeight =
+    machine::kScreenHeight - kHostGlyphH;  // the bottom line says what is chosen
 
 }  // namespace
 
@@ -20,18 +21,18 @@ OverviewGrid::OverviewGrid(int n) : count(std::max(n, 0)) {
 }
 
 Rect OverviewGrid::cell(int index) const {
-  const int w = kScreenWidth / columns, h = kGridHeight / rows;
-  const int left = (kScreenWidth - w * columns) / 2;
+  const int w = machine::kScreenWidth / columns, h = kGridHeight / rows;
+  const int left = (machine::kScreenWidth - w * columns) / 2;
   return {left + (index % columns) * w, (index / columns) * h, w, h};
 }
 
 Rect OverviewGrid::thumbnail(int index) const {
   const Rect c = cell(index);
   // 16:10 in what the cell leaves beside its label and a margin for the marks.
-  int w = c.w - 10, h = w * kScreenHeight / kScreenWidth;
+  int w = c.w - 10, h = w * machine::kScreenHeight / machine::kScreenWidth;
   if (h > c.h - kHostGlyphH - 8) {
     h = c.h - kHostGlyphH - 8;
-    w = h * kScreenWidth / kScreenHeight;
+    w = h * machine::kScreenWidth / machine::kScreenHeight;
   }
   return {c.x + (c.w - w) / 2, c.y + 4, std::max(w, 1), std::max(h, 1)};
 }
@@ -42,8 +43,8 @@ int OverviewGrid::hit(int x, int y) const {
   return -1;
 }
 
-Image Thumbnail(const Image& picture, int w, int h) {
-  Image out{w, h, std::vector<Rgb>(static_cast<std::size_t>(w * h))};
+machine::Image Thumbnail(const machine::Image& picture, int w, int h) {
+  machine::Image out{w, h, std::vector<machine::Rgb>(static_cast<std::size_t>(w * h))};
   if (picture.width == 0 || picture.height == 0) return out;
   for (int y = 0; y < h; ++y) {
     const int sy0 = y * picture.height / h, sy1 = std::max((y + 1) * picture.height / h, sy0 + 1);
@@ -52,7 +53,7 @@ Image Thumbnail(const Image& picture, int w, int h) {
       unsigned r = 0, g = 0, b = 0, n = 0;
       for (int sy = sy0; sy < sy1; ++sy)
         for (int sx = sx0; sx < sx1; ++sx) {
-          const Rgb p = picture.at(sx, sy);
+          const machine::Rgb p = picture.at(sx, sy);
           r += p.r;
           g += p.g;
           b += p.b;
@@ -66,13 +67,13 @@ Image Thumbnail(const Image& picture, int w, int h) {
   return out;
 }
 
-void DrawOverview(Image& frame, const std::vector<Image>& thumbnails,
+void DrawOverview(machine::Image& frame, const std::vector<machine::Image>& thumbnails,
                   const std::vector<std::string>& names, int current, int selected) {
   Fill(frame, {0, 0, frame.width, frame.height}, kHostBlack);
   const OverviewGrid grid(static_cast<int>(thumbnails.size()));
   for (int i = 0; i < grid.count; ++i) {
     const Rect t = grid.thumbnail(i);
-    const Image& thumb = thumbnails[static_cast<std::size_t>(i)];
+    const machine::Image& thumb = thumbnails[static_cast<std::size_t>(i)];
     for (int y = 0; y < std::min(t.h, thumb.height); ++y)
       for (int x = 0; x < std::min(t.w, thumb.width); ++x)
         frame.pixels[static_cast<std::size_t>((t.y + y) * frame.width + t.x + x)] = thumb.at(x, y);
@@ -87,7 +88,8 @@ void DrawOverview(Image& frame, const std::vector<Image>& thumbnails,
   const std::string line =
       "Step " + std::to_string(selected + 1) + " of " + std::to_string(grid.count) + ": " +
       names[static_cast<std::size_t>(selected)] + "   Enter: go there   Esc, Tab: close";
-  DrawHostText(frame, 0, kGridHeight, Clipped(line, kScreenWidth / kHostGlyphW), kHostGrey);
+  DrawHostText(frame, 0, kGridHeight, Clipped(line, machine::kScreenWidth / kHostGlyphW),
+               kHostGrey);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

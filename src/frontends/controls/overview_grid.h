@@ -8,7 +8,7 @@
 #include "frontends/common/picture_layout.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct OverviewGrid {
   explicit OverviewGrid(int count);
@@ -22,11 +22,11 @@ struct OverviewGrid {
 };
 
 // A picture scaled down to w x h, each pixel the mean of those under it.
-Image Thumbnail(const Image& picture, int w, int h);
+machine::Image Thumbnail(const machine::Image& picture, int w, int h);
 
 // The whole frame: a thumbnail and name per step, `current` (0-based, the step on the
 // screen) and `selected` marked.
-void DrawOverview(Image& frame, const std::vector<Image>& thumbnails,
+void DrawOverview(machine::Image& frame, const std::vector<machine::Image>& thumbnails,
                   const std::vector<std::string>& names, int current, int selected);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -1,25 +1,25 @@
 #include "frontends/controls/picture_clicks.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-std::vector<Rect> ProgramHitAreas(std::optional<StepKind> prompt) {
+std::vector<Rect> ProgramHitAreas(std::optional<runtime::StepKind> prompt) {
   // Row 25 of the text plane, y 384-399; the cells the prompts test for.
   constexpr Rect kReady{0, 384, 40, 16}, kYes{120, 384, 16, 16}, kNo{152, 384, 16, 16};
   if (!prompt) return {kReady, kYes, kNo};
   switch (*prompt) {
-    case StepKind::Pause:
+    case runtime::StepKind::Pause:
       return {kReady};
-    case StepKind::Quit:
+    case runtime::StepKind::Quit:
       return {kYes, kNo};
-    case StepKind::Error:
-    case StepKind::Snap:
+    case runtime::StepKind::Error:
+    case runtime::StepKind::Snap:
       return {};
   }
   return {};
 }
 
 std::optional<Move> PictureClickMove(int x, int y, PointerButton button, bool locked,
-                                     std::optional<StepKind> prompt) {
+                                     std::optional<runtime::StepKind> prompt) {
   if (locked) return std::nullopt;
   if (button == PointerButton::Right) return Move::Back;
   for (const Rect& r : ProgramHitAreas(prompt))
@@ -27,4 +27,4 @@ std::optional<Move> PictureClickMove(int x, int y, PointerButton button, bool lo
   return Move::Forward;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -12,7 +12,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr double kMessageSeconds = 3;
@@ -147,7 +147,7 @@ bool ShowControls::takeButton(int x, int y, bool down) {
 std::optional<Move> ShowControls::pictureButton(int x, int y, PointerButton which, bool down) {
   // A release goes where its press went: the host's when the press made a move.
   if (!down) return std::exchange(heldMove_, std::nullopt);
-  const std::optional<StepKind> prompt =
+  const std::optional<runtime::StepKind> prompt =
       runtime_ != nullptr ? runtime_->openPrompt() : std::nullopt;
   const std::optional<Move> move = PictureClickMove(x, y, which, state_.locked, prompt);
   if (!move) return std::nullopt;
@@ -199,7 +199,7 @@ void ShowControls::viewPointer(std::optional<GraphicsPoint> at, double /*now*/) 
 std::optional<double> ShowControls::autoplayDue() const {
   if (autoplay_ == nullptr || runtime_ == nullptr) return std::nullopt;
   const double due = autoplay_->nextDue(*runtime_, false);
-  if (due >= kNever) return std::nullopt;
+  if (due >= runtime::kNever) return std::nullopt;
   return due;
 }
 
@@ -279,7 +279,7 @@ void ShowControls::openOverview() {
     const Rect t = grid.thumbnail(0);
     for (const AlbumStep& step : album_->steps()) {
       if (static_cast<int>(thumbnails_.size()) >= length) break;
-      if (!IsPrompt(step.info.kind)) continue;
+      if (!runtime::IsPrompt(step.info.kind)) continue;
       thumbnails_.push_back(Thumbnail(step.picture, t.w, t.h));
       names_.push_back(step.name);
     }
@@ -291,4 +291,4 @@ void ShowControls::openOverview() {
   state_.mode = ControlMode::Overview;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -17,10 +17,16 @@
 #include "platform/machine/composite.h"
 #include "platform/runtime/step.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 struct Machine;
+}  // namespace qz::machine
+
+namespace qz::runtime {
 class Runtime;
+}  // namespace qz::runtime
+
+namespace qz::frontends {
+
 class NavigationSource;
 class AutoplaySource;
 class StepAlbum;
@@ -28,14 +34,15 @@ class StepAlbum;
 class ShowControls {
  public:
   // `page`: the browser's, whose list of keys leaves out the window's own.
-  ShowControls(Machine& machine, bool locked, bool page = false) : machine_(machine), page_(page) {
+  ShowControls(machine::Machine& machine, bool locked, bool page = false)
+      : machine_(machine), page_(page) {
     state_.locked = locked;
   }
 
   // What the controls' moves go through; any may be absent (headless tests, no
   // autoplay). The runtime is asked which step is on the screen.
   void attach(NavigationSource* navigation, AutoplaySource* autoplay, StepAlbum* album,
-              const Runtime* runtime) {
+              const runtime::Runtime* runtime) {
     navigation_ = navigation;
     autoplay_ = autoplay;
     album_ = album;
@@ -73,12 +80,12 @@ class ShowControls {
   // The audience's picture: with the view open, only what the audience is to see (the
   // blank, the frozen picture, captions, the pointer the presenter points with in the
   // view); without it, the presenter's overlays too, as they were before the view.
-  void decorateShow(Image& frame, double now);
+  void decorateShow(machine::Image& frame, double now);
   // The view's live picture: the show as it goes on, with the presenter's overlays
   // and a mark of what the projector shows instead (blank, frozen).
-  void decorateLive(Image& frame, double now) const;
+  void decorateLive(machine::Image& frame, double now) const;
   // The show's picture without a clock: decorateShow() at the last update().
-  void decorate(Image& frame) { decorateShow(frame, now_); }
+  void decorate(machine::Image& frame) { decorateShow(frame, now_); }
   // Whether an overlay lies over the picture: the host composes all of its rows then,
   // and once more after.
   bool showDecorated() const;
@@ -132,24 +139,24 @@ class ShowControls {
   ControlAction carryOut(const ControlOutcome& outcome, double now);
   void openOverview();
   int currentPassStep() const;
-  void drawPresenterOverlays(Image& frame, bool onView) const;
-  void drawAudience(Image& frame) const;
+  void drawPresenterOverlays(machine::Image& frame, bool onView) const;
+  void drawAudience(machine::Image& frame) const;
   void followScreen(double now);
 
-  Machine& machine_;
+  machine::Machine& machine_;
   bool page_ = false;
   NavigationSource* navigation_ = nullptr;
   AutoplaySource* autoplay_ = nullptr;
   StepAlbum* album_ = nullptr;
-  const Runtime* runtime_ = nullptr;
+  const runtime::Runtime* runtime_ = nullptr;
   ControlState state_;
   bool paused_ = false;
   bool viewWanted_ = false;
   std::uint64_t version_ = 0;
   std::uint64_t viewVersion_ = 0;
-  std::vector<Image> thumbnails_;
+  std::vector<machine::Image> thumbnails_;
   std::vector<std::string> names_;
-  Image frozen_;  // the show's picture while frozen, once taken
+  machine::Image frozen_;  // the show's picture while frozen, once taken
   bool takeFrozen_ = false;
   std::string message_;
   double messageUntil_ = 0;
@@ -165,4 +172,4 @@ class ShowControls {
   double now_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

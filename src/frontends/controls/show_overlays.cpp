@@ -12,11 +12,11 @@
 #include "frontends/controls/overview_grid.h"
 #include "frontends/controls/show_controls.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-constexpr Rgb kLaser{255, 40, 40};  // the presenter's pointer, for the audience
-constexpr int kCaptionColumns = kScreenWidth / kHostGlyphW;
+constexpr machine::Rgb kLaser{255, 40, 40};  // the presenter's pointer, for the audience
+constexpr int kCaptionColumns = machine::kScreenWidth / kHostGlyphW;
 constexpr int kSpotlightRadius = 72;
 constexpr int kLaserRadius = 6;
 
@@ -33,7 +33,7 @@ bool ShowControls::liveDecorated() const {
          !message_.empty() || state_.frozen;
 }
 
-void ShowControls::decorateShow(Image& frame, double now) {
+void ShowControls::decorateShow(machine::Image& frame, double now) {
   now_ = now;
   if (state_.frozen) {
     if (takeFrozen_ || frozen_.pixels.empty()) {
@@ -52,12 +52,12 @@ void ShowControls::decorateShow(Image& frame, double now) {
   if (!state_.viewOpen) drawPresenterOverlays(frame, false);
 }
 
-void ShowControls::decorateLive(Image& frame, double /*now*/) const {
+void ShowControls::decorateLive(machine::Image& frame, double /*now*/) const {
   drawPresenterOverlays(frame, true);
 }
 
 // The captions and the pointer the presenter points with in the view.
-void ShowControls::drawAudience(Image& frame) const {
+void ShowControls::drawAudience(machine::Image& frame) const {
   if (audiencePointer_ && state_.viewOpen) {
     const GraphicsPoint p = *audiencePointer_;
     if (state_.spotlight) {
@@ -65,7 +65,7 @@ void ShowControls::drawAudience(Image& frame) const {
         for (int x = 0; x < frame.width; ++x) {
           const int dx = x - p.x, dy = y - p.y;
           if (dx * dx + dy * dy > kSpotlightRadius * kSpotlightRadius) {
-            Rgb& px = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+            machine::Rgb& px = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
             px = Dimmed(px, 30);
           }
         }
@@ -98,10 +98,10 @@ void ShowControls::drawAudience(Image& frame) const {
     if (lines.size() > 2) lines.erase(lines.begin(), lines.end() - 2);
     // Over the picture's bottom, above the prompt's row, on a band of its own.
     const int h = static_cast<int>(lines.size()) * kHostGlyphH + 4;
-    const int top = kScreenHeight - kHostGlyphH - h - 4;
+    const int top = machine::kScreenHeight - kHostGlyphH - h - 4;
     for (int y = top; y < top + h; ++y)
       for (int x = 0; x < frame.width; ++x) {
-        Rgb& px = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+        machine::Rgb& px = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
         px = Dimmed(px, 20);
       }
     int y = top + 2;
@@ -115,7 +115,7 @@ void ShowControls::drawAudience(Image& frame) const {
 
 // The overview, the key list, the step number typed, "paused" and the message; on the
 // view, a mark of what the audience sees instead of the show as it goes on.
-void ShowControls::drawPresenterOverlays(Image& frame, bool onView) const {
+void ShowControls::drawPresenterOverlays(machine::Image& frame, bool onView) const {
   switch (state_.mode) {
     case ControlMode::Blank:
     case ControlMode::Show:
@@ -140,7 +140,8 @@ void ShowControls::drawPresenterOverlays(Image& frame, bool onView) const {
   }
   if (paused_) badge("paused");
   if (!state_.digits.empty()) badge("step " + state_.digits + "_");
-  if (!message_.empty()) badge(Clipped(PlainAscii(message_), kScreenWidth / kHostGlyphW - 2));
+  if (!message_.empty())
+    badge(Clipped(PlainAscii(message_), machine::kScreenWidth / kHostGlyphW - 2));
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

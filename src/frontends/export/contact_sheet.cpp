@@ -5,7 +5,7 @@
 
 #include "frontends/observers/cairo_picture.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr double kGround[] = {0.16, 0.16, 0.17};
@@ -106,7 +106,8 @@ ContactSheet::ContactSheet(int steps, std::string_view heading)
 
 ContactSheet::~ContactSheet() = default;
 
-void ContactSheet::add(int index, int number, std::string_view name, const Image& picture) {
+void ContactSheet::add(int index, int number, std::string_view name,
+                       const machine::Image& picture) {
   cairo_t* c = canvas_->context.get();
   const PixelRect t = layout_.thumbnail(index);
   const cairo::Surface source = cairo::FromImage(picture);
@@ -148,9 +149,9 @@ void ContactSheet::add(int index, int number, std::string_view name, const Image
   cairo_restore(c);
 }
 
-Image ContactSheet::image() const {
+machine::Image ContactSheet::image() const {
   cairo::Check(cairo_status(canvas_->context.get()), "cannot draw the contact sheet");
   return cairo::ToImage(canvas_->surface.get());
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

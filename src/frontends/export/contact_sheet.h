@@ -7,7 +7,7 @@
 
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -38,8 +38,8 @@ class ContactSheet {
   ContactSheet& operator=(const ContactSheet&) = delete;
 
   const SheetLayout& layout() const { return layout_; }
-  void add(int index, int number, std::string_view name, const Image& picture);
-  Image image() const;
+  void add(int index, int number, std::string_view name, const machine::Image& picture);
+  machine::Image image() const;
 
  private:
   struct Canvas;
@@ -47,4 +47,4 @@ class ContactSheet {
   std::unique_ptr<Canvas> canvas_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

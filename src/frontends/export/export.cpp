@@ -28,7 +28,7 @@
 #include "platform/machine/composite.h"
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,49 +42,50 @@ constexpr std::string_view kSubtitles = "subtitles.vtt";
 constexpr std::string_view kTitle = "QZ観光案内システム";
 
 struct ExportedStep {
-  StepInfo info;
+  runtime::StepInfo info;
   std::string name;
-  Image picture;
+  machine::Image picture;
   // The prompt row as the graphics plane shows it without the text plane: the
   // handout's picture has no "Ready" and no clock.
-  std::vector<Rgb> underPrompt;
+  std::vector<machine::Rgb> underPrompt;
 };
 
-constexpr int kPromptTop = (kTextRows - 1) * 16;
+constexpr int kPromptTop = (machine::kTextRows - 1) * 16;
 
-std::vector<Rgb> UnderPrompt(const Machine& machine) {
-  std::vector<Rgb> strip;
-  strip.reserve(static_cast<std::size_t>(kScreenWidth) * (kScreenHeight - kPromptTop));
-  for (int y = kPromptTop; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
+std::vector<machine::Rgb> UnderPrompt(const machine::Machine& machine) {
+  std::vector<machine::Rgb> strip;
+  strip.reserve(static_cast<std::size_t>(machine::kScreenWidth) *
+                (machine::kScreenHeight - kPromptTop));
+  for (int y = kPromptTop; y < machine::kScreenHeight; ++y)
+    for (int x = 0; x < machine::kScreenWidth; ++x)
       strip.push_back(machine.palette.rgb(machine.graphics.at(x, y)));
   return strip;
 }
 
-Image ReaderPicture(const ExportedStep& step) {
-  Image picture = step.picture;
+machine::Image ReaderPicture(const ExportedStep& step) {
+  machine::Image picture = step.picture;
   std::copy(step.underPrompt.begin(), step.underPrompt.end(),
             picture.pixels.begin() + static_cast<std::ptrdiff_t>(kPromptTop) * picture.width);
   return picture;
 }
 
 // Nothing above the prompt row: one colour everywhere.
-bool Blank(const Image& picture) {
+bool Blank(const machine::Image& picture) {
   return std::all_of(picture.pixels.begin(), picture.pixels.end(),
-                     [&](Rgb p) { return p == picture.pixels.front(); });
+                     [&](machine::Rgb p) { return p == picture.pixels.front(); });
 }
 
 // Every step's picture, written as it comes and kept for the overviews.
-class StepCollector final : public Observer {
+class StepCollector final : public runtime::Observer {
  public:
   explicit StepCollector(fs::path dir) : dir_(std::move(dir)) {}
-  void stepBegun(const StepInfo& info, const Machine& machine) override {
-    Image picture = Compose(machine, true);
+  void stepBegun(const runtime::StepInfo& info, const machine::Machine& machine) override {
+    machine::Image picture = machine::Compose(machine, true);
     try {
       WritePng(dir_ / StepFileName(info.step, 1), picture);
     } catch (const std::exception& e) {
       failed_ = true;
-      throw OutputError(e.what());
+      throw runtime::OutputError(e.what());
     }
     std::string name = SlideName(info, picture, TextsOnScreen(machine));
     steps.push_back({info, std::move(name), std::move(picture), UnderPrompt(machine)});
@@ -98,14 +99,14 @@ class StepCollector final : public Observer {
 };
 
 // The sound, and whether it could be written: the runtime says why when it cannot.
-class SoundFile final : public Observer {
+class SoundFile final : public runtime::Observer {
  public:
   SoundFile(const fs::path& path, int volume) : wav_(path, volume, MasteringGain()) {}
-  void notePlayed(const Note& note) override { wav_.notePlayed(note); }
-  void timePassed(double from, double until, const Machine& machine) override {
+  void notePlayed(const machine::Note& note) override { wav_.notePlayed(note); }
+  void timePassed(double from, double until, const machine::Machine& machine) override {
     wav_.timePassed(from, until, machine);
   }
-  void runEnded(double end, const Machine& machine) override {
+  void runEnded(double end, const machine::Machine& machine) override {
     try {
       wav_.runEnded(end, machine);
     } catch (const std::exception& e) {
@@ -165,7 +166,7 @@ std::string Duration(const fs::path& wav) {
 std::string Steps(int m) { return std::to_string(m) + (m == 1 ? " step" : " steps"); }
 
 std::string Today() {
-  const CivilDate d = LocalNow().date;
+  const runtime::CivilDate d = LocalNow().date;
   char label[16];
   std::snprintf(label, sizeof label, "%02d/%02d/%02d", d.year % 100, d.month, d.day);
   return DateInWords(label);
@@ -238,7 +239,7 @@ std::vector<Outcome> WriteOverviews(const fs::path& dir, const std::vector<Expor
     sheet.add(i, step.info.step, step.name, step.picture);
   }
   progress.done();
-  const Image sheetImage = sheet.image();
+  const machine::Image sheetImage = sheet.image();
   outcomes.push_back(Write(std::string(kSheet), [&] {
     WritePng(dir / kSheet, sheetImage);
     return std::string(m == 1 ? "the step at a glance" : "all steps at a glance");
@@ -256,7 +257,7 @@ std::vector<Outcome> WriteOverviews(const fs::path& dir, const std::vector<Expor
         sheetImage);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const ExportedStep& step = steps[i];
-      const Image picture = ReaderPicture(step);
+      const machine::Image picture = ReaderPicture(step);
       if (Blank(picture)) continue;
       HandoutPage page{step.info.step, step.name, "", Bookmark(step.name), {}};
       if (i < texts.size()) {
@@ -295,8 +296,9 @@ std::string StepFileName(int step, int steps) {
   return name;
 }
 
-int RunExport(const ExportRequest& request, Machine& machine, RunSettings settings,
-              InputSource* script, const std::function<void()>& program) {
+int RunExport(const ExportRequest& request, machine::Machine& machine,
+              runtime::RunSettings settings, runtime::InputSource* script,
+              const std::function<void()>& program) {
   const fs::path& dir = request.dir;
   try {
     fs::create_directories(dir);
@@ -304,7 +306,7 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
   } catch (const fs::filesystem_error& e) {
     std::cerr << "qzpresent: cannot export to " << dir.string() << ": " << e.code().message()
               << '\n';
-    return kStatusFailure;
+    return runtime::kStatusFailure;
   }
 
   AutoplaySource autoplay(request.autoplay.value_or(kPromptHoldSeconds), request.passes.value_or(1));
@@ -364,8 +366,8 @@ int RunExport(const ExportRequest& request, Machine& machine, RunSettings settin
     std::cout << "  " << o.file << std::string(o.file.size() < 30 ? 30 - o.file.size() : 1, ' ')
               << what << '\n';
   }
-  if (failed > 0 && status == kStatusOk) status = kStatusFailure;
+  if (failed > 0 && status == runtime::kStatusOk) status = runtime::kStatusFailure;
   return status;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

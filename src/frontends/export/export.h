@@ -12,7 +12,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // "step-07.png": at least two digits, more when the run has 100 steps or more, so
 // that the names sort in step order.
@@ -30,7 +30,8 @@ struct ExportRequest {
 // Runs `program` headless, fed by `script` (when given) and then autoplay, writes the
 // files, shows progress on standard error and what it wrote on standard output.
 // Returns the exit status: the program's, or 1 when the folder cannot be written.
-int RunExport(const ExportRequest& request, Machine& machine, RunSettings settings,
-              InputSource* script, const std::function<void()>& program);
+int RunExport(const ExportRequest& request, machine::Machine& machine,
+              runtime::RunSettings settings, runtime::InputSource* script,
+              const std::function<void()>& program);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

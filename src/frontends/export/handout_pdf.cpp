@@ -10,7 +10,7 @@
 
 #include "frontends/observers/cairo_picture.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 using L = HandoutLayout;
@@ -76,7 +76,7 @@ void Show(cairo_t* c, PangoLayout* layout, double x, double y) {
 void Grey(cairo_t* c, double level) { cairo_set_source_rgb(c, level, level, level); }
 
 // The picture scaled into the box; dots kept square and sharp when enlarged.
-void Picture(cairo_t* c, const Image& picture, double x, double y, double w, double h,
+void Picture(cairo_t* c, const machine::Image& picture, double x, double y, double w, double h,
              cairo_filter_t filter) {
   const cairo::Surface source = cairo::FromImage(picture);
   cairo_save(c);
@@ -169,7 +169,7 @@ Handout::Handout(int steps, std::string_view title, std::string_view footer)
 Handout::~Handout() = default;
 
 void Handout::addTitlePage(std::string_view name, const std::vector<std::string>& paragraphs,
-                           const Image& sheet) {
+                           const machine::Image& sheet) {
   cairo_t* c = document_->context.get();
   Grey(c, 0);
   const Layout title = MakeLayout(c, std::string(name), 30, true, 0);
@@ -193,7 +193,7 @@ void Handout::addTitlePage(std::string_view name, const std::vector<std::string>
   cairo_show_page(c);
 }
 
-void Handout::addPage(const HandoutPage& page, const Image& picture) {
+void Handout::addPage(const HandoutPage& page, const machine::Image& picture) {
   cairo_t* c = document_->context.get();
   const std::string stepText =
       "Step " + std::to_string(page.number) + " of " + std::to_string(steps_);
@@ -247,4 +247,4 @@ std::string Handout::finish() {
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -13,7 +13,7 @@
 
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // A4 portrait, in points; the picture at the screen's 16:10 across the page.
 struct HandoutLayout {
@@ -54,8 +54,8 @@ class Handout {
 
   // The cover: the presentation's name, paragraphs under it, the contact sheet.
   void addTitlePage(std::string_view name, const std::vector<std::string>& paragraphs,
-                    const Image& sheet);
-  void addPage(const HandoutPage& page, const Image& picture);
+                    const machine::Image& sheet);
+  void addPage(const HandoutPage& page, const machine::Image& picture);
   int pages() const { return pages_; }
   // The document's bytes. Throws std::runtime_error when cairo or the PDF failed.
   std::string finish();
@@ -69,4 +69,4 @@ class Handout {
   std::unique_ptr<Document> document_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

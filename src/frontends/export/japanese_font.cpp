@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 struct PatternDeleter {
@@ -34,4 +34,4 @@ std::optional<std::string> JapaneseFont() {
   return std::string(reinterpret_cast<const char*>(family));
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The family of a font that fontconfig says covers Japanese, or nullopt.
 std::optional<std::string> JapaneseFont();
@@ -15,4 +15,4 @@ inline constexpr const char* kNoJapaneseFont =
     "no font with Japanese characters was found (fontconfig knows none for lang=ja); the handout "
     "needs one: install fonts-noto-cjk (or another CJK font)";
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

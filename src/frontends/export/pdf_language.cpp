@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::string WithLanguage(const std::string& pdf, const char* language) {
   QPDF document;
@@ -21,4 +21,4 @@ std::string WithLanguage(const std::string& pdf, const char* language) {
   return {reinterpret_cast<const char*>(out->getBuffer()), out->getSize()};
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

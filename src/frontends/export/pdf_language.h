@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::string WithLanguage(const std::string& pdf, const char* language);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // A table cell: a '|' would end it, a '<' begin a tag, a line break or a leading blank
@@ -66,4 +66,4 @@ std::string TranscriptMarkdown(const std::vector<CapturedStep>& steps,
   return out;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

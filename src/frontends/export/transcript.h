@@ -8,7 +8,7 @@
 
 #include "frontends/common/text_capture.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // `names` holds each step's slide name (as SlideName gives it); `heading` the lines
 // under the title.
@@ -16,4 +16,4 @@ std::string TranscriptMarkdown(const std::vector<CapturedStep>& steps,
                                const std::vector<std::string>& names, std::string_view heading,
                                const EnglishTables& tables = EnglishTables::BuiltIn());
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

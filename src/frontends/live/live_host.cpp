@@ -5,7 +5,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 // A yield where no time passes (the prompts read the mouse right after the key poll
@@ -13,7 +13,7 @@ namespace {
 constexpr double kPumpInterval = 0.002;
 }  // namespace
 
-LiveHost::LiveHost(Machine& machine, const HostOptions& options, LiveDevices devices)
+LiveHost::LiveHost(machine::Machine& machine, const HostOptions& options, LiveDevices devices)
     : machine_(machine),
       devices_(std::move(devices)),
       controls_(machine, options.locked, devices_.page),
@@ -37,7 +37,7 @@ void LiveHost::advance(double until, bool wakeOnInput) {
       came = pump() || came;
       lastPump_ = now();
     }
-    if (screen.lost()) throw ProgramExit{kStatusFailure};
+    if (screen.lost()) throw runtime::ProgramExit{runtime::kStatusFailure};
     const double t = now();
     if (controls_.viewWanted() && screen.hasView()) {
       screen.showView();
@@ -77,7 +77,7 @@ void LiveHost::advance(double until, bool wakeOnInput) {
 }
 
 namespace {
-void CopyRows(const Image& from, Image& to, PixelRows rows) {
+void CopyRows(const machine::Image& from, machine::Image& to, PixelRows rows) {
   if (rows.empty()) return;
   const auto begin = from.pixels.begin() + static_cast<std::ptrdiff_t>(rows.top) * from.width;
   const auto end = from.pixels.begin() + static_cast<std::ptrdiff_t>(rows.bottom) * from.width;
@@ -138,7 +138,7 @@ void LiveHost::present() {
   lastPresent_ = now();
 }
 
-void LiveHost::playNote(const Note& note) { devices_.sound.play(note); }
+void LiveHost::playNote(const machine::Note& note) { devices_.sound.play(note); }
 
 double LiveHost::soundEndsAt(double reckoned) {
   const auto left = devices_.sound.untilNextNote();
@@ -151,9 +151,9 @@ void LiveHost::holdScreen() {
   try {
     while (machine_.keys.empty() && machine_.mouse.buttonChanges() == buttons)
       advance(now() + 3600, true);
-  } catch (const ProgramExit&) {
+  } catch (const runtime::ProgramExit&) {
     // Closed: that dismisses it too.
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -17,9 +17,11 @@
 #include "platform/machine/composite.h"
 #include "platform/runtime/host.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 struct Machine;
+}  // namespace qz::machine
+
+namespace qz::frontends {
 
 struct LiveDevices {
   LiveScreen& screen;
@@ -31,9 +33,9 @@ struct LiveDevices {
   bool page = false;
 };
 
-class LiveHost : public Host {
+class LiveHost : public runtime::Host {
  public:
-  LiveHost(Machine& machine, const HostOptions& options, LiveDevices devices);
+  LiveHost(machine::Machine& machine, const HostOptions& options, LiveDevices devices);
   LiveHost(const LiveHost&) = delete;
   LiveHost& operator=(const LiveHost&) = delete;
 
@@ -42,7 +44,7 @@ class LiveHost : public Host {
   // display refresh), sleeping in between. Throws ProgramExit when the show is closed
   // or its display lost.
   void advance(double until, bool wakeOnInput) override;
-  void playNote(const Note& note) override;
+  void playNote(const machine::Note& note) override;
   double soundEndsAt(double reckoned) override;
   void holdScreen() override;
 
@@ -58,7 +60,7 @@ class LiveHost : public Host {
   PixelRows compose();
   void present();
 
-  Machine& machine_;
+  machine::Machine& machine_;
   LiveDevices devices_;
   ShowControls controls_;
   HeldButtons buttons_;
@@ -68,9 +70,9 @@ class LiveHost : public Host {
   // The machine's picture as it is, kept whole: at a prompt only the clock's rows
   // change. The audience's picture and the view's live one are made from it, each
   // with its own decorations.
-  Image base_;
-  Image picture_;
-  Image live_;
+  machine::Image base_;
+  machine::Image picture_;
+  machine::Image live_;
   bool pictureDecorated_ = false;
   bool liveDecorated_ = false;
   bool liveShown_ = false;  // live_ is what the view's live picture has
@@ -84,4 +86,4 @@ class LiveHost : public Host {
   std::uint64_t composes_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

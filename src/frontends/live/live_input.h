@@ -8,14 +8,14 @@
 #include "frontends/controls/show_controls.h"
 #include "platform/machine/mouse_driver.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // What the events go to: a key to the show's controls first, which pass on what is
 // the program's; the pointer and the buttons to the controls while they hold the
 // picture (the overview), else to the machine's mouse.
 struct InputTargets {
   ShowControls& controls;
-  MouseDriver& mouse;
+  machine::MouseDriver& mouse;
   HeldButtons& buttons;
   std::function<double()> now;
 };
@@ -43,4 +43,4 @@ class LiveInput {
   virtual void returning(double /*now*/) {}
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 #include "frontends/common/screen_watch.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class ShowControls;
 
@@ -25,7 +25,7 @@ class LiveScreen {
   // be presented again, changed or not.
   virtual bool stale() const = 0;
   // The whole frame as it is now, of which `rows` are new since the last present.
-  virtual void present(const Image& frame, PixelRows rows) = 0;
+  virtual void present(const machine::Image& frame, PixelRows rows) = 0;
   // Where the picture lies in the screen's own pixels.
   virtual PictureLayout layout() const = 0;
   // What the screen shows besides the frame, drawn when due (the presenter's view);
@@ -40,10 +40,10 @@ class LiveScreen {
   virtual bool hasView() const { return false; }
   virtual bool viewShown() const { return false; }
   virtual void showView() {}
-  virtual void presentLive(const Image& /*frame*/, PixelRows /*rows*/) {}
+  virtual void presentLive(const machine::Image& /*frame*/, PixelRows /*rows*/) {}
   // The presenter's state may have changed: a screen whose own keys depend on it (the
   // browser's Esc in fullscreen) follows it.
   virtual void controlsChanged(const ShowControls& /*controls*/) {}
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

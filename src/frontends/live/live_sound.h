@@ -6,13 +6,13 @@
 
 #include "platform/machine/beeper.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class LiveSound {
  public:
   virtual ~LiveSound() = default;
 
-  virtual void play(const Note& note) = 0;
+  virtual void play(const machine::Note& note) = 0;
   // Seconds from now until the next tone is due after the notes played, by the
   // device's clock; none when the program's own reckoning holds (no device).
   virtual std::optional<double> untilNextNote() = 0;
@@ -25,4 +25,4 @@ class LiveSound {
   virtual void settled() {}
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

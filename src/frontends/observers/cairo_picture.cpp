@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qz::platform::cairo {
+namespace qz::frontends::cairo {
 
 void Check(cairo_status_t status, const std::string& what) {
   if (status != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(what + ": " + cairo_status_to_string(status));
 }
 
-Surface FromImage(const Image& image) {
+Surface FromImage(const machine::Image& image) {
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height));
   Check(cairo_surface_status(surface.get()), "cannot make a picture");
   cairo_surface_flush(surface.get());
@@ -19,7 +19,7 @@ Surface FromImage(const Image& image) {
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < image.width; ++x) {
-      const Rgb p = image.at(x, y);
+      const machine::Rgb p = image.at(x, y);
       row[x] = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
     }
   }
@@ -27,9 +27,9 @@ Surface FromImage(const Image& image) {
   return surface;
 }
 
-Image ToImage(cairo_surface_t* surface) {
+machine::Image ToImage(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
-  Image image;
+  machine::Image image;
   image.width = cairo_image_surface_get_width(surface);
   image.height = cairo_image_surface_get_height(surface);
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
@@ -48,4 +48,4 @@ Image ToImage(cairo_surface_t* surface) {
   return image;
 }
 
-}  // namespace qz::platform::cairo
+}  // namespace qz::frontends::cairo

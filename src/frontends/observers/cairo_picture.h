@@ -9,7 +9,7 @@
 
 #include "platform/machine/composite.h"
 
-namespace qz::platform::cairo {
+namespace qz::frontends::cairo {
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -21,11 +21,11 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 // An RGB24 surface holding the picture's pixels.
-Surface FromImage(const Image& image);
+Surface FromImage(const machine::Image& image);
 // The surface's pixels as an Image (alpha dropped).
-Image ToImage(cairo_surface_t* surface);
+machine::Image ToImage(cairo_surface_t* surface);
 
 // Throws std::runtime_error naming `what` when cairo reports an error.
 void Check(cairo_status_t status, const std::string& what);
 
-}  // namespace qz::platform::cairo
+}  // namespace qz::frontends::cairo

@@ -9,7 +9,7 @@
 #include "frontends/observers/png_writer.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // Hex digits are upper case, as the machine's own listings print them.
@@ -19,21 +19,22 @@ void AppendHex(std::string& out, unsigned value, int digits) {
 }
 
 // A row for reading: each character once, from the cell where it begins.
-std::string RowText(const TextPlane& text, int row) {
+std::string RowText(const machine::TextPlane& text, int row) {
   std::string out;
-  for (int column = 1; column <= kTextColumns; ++column) {
+  for (int column = 1; column <= machine::kTextColumns; ++column) {
     const std::uint16_t code = text.code(row, column);
-    if ((code & kRightHalfFlag) == 0) out += CellText(code);
+    if ((code & machine::kRightHalfFlag) == 0) out += CellText(code);
   }
   return out;
 }
 
-nlohmann::json GraphicsRuns(const GraphicsPlane& graphics) {
+nlohmann::json GraphicsRuns(const machine::GraphicsPlane& graphics) {
   nlohmann::json rows = nlohmann::json::array();
   const auto pixels = graphics.pixels();
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = 0; y < machine::kScreenHeight; ++y) {
     nlohmann::json runs = nlohmann::json::array();
-    const auto row = pixels.subspan(static_cast<std::size_t>(y) * kScreenWidth, kScreenWidth);
+    const auto row =
+        pixels.subspan(static_cast<std::size_t>(y) * machine::kScreenWidth, machine::kScreenWidth);
     std::size_t x = 0;
     while (x < row.size()) {
       std::size_t end = x + 1;
@@ -54,13 +55,13 @@ std::string StepName(int step) {
 
 }  // namespace
 
-nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
+nlohmann::json DumpJson(const machine::Machine& machine, const runtime::StepInfo& info) {
   nlohmann::json vram = nlohmann::json::array();
   nlohmann::json attr = nlohmann::json::array();
   nlohmann::json text = nlohmann::json::array();
-  for (int row = 1; row <= kTextRows; ++row) {
+  for (int row = 1; row <= machine::kTextRows; ++row) {
     std::string codes, attributes;
-    for (int column = 1; column <= kTextColumns; ++column) {
+    for (int column = 1; column <= machine::kTextColumns; ++column) {
       AppendHex(codes, machine.text.code(row, column), 4);
       AppendHex(attributes, machine.text.attribute(row, column), 2);
     }
@@ -68,13 +69,13 @@ nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
     attr.push_back(std::move(attributes));
     text.push_back(RowText(machine.text, row));
   }
-  const Cursor& cursor = machine.text.cursor();
+  const machine::Cursor& cursor = machine.text.cursor();
   return {
       {"step", info.step},
-      {"kind", StepKindName(info.kind)},
+      {"kind", runtime::StepKindName(info.kind)},
       {"clock", info.clock},
       {"palette", machine.palette.values()},
-      {"necColour", machine.palette.order() == ColourOrder::Nec},
+      {"necColour", machine.palette.order() == machine::ColourOrder::Nec},
       {"graphics", GraphicsRuns(machine.graphics)},
       {"vram", std::move(vram)},
       {"attr", std::move(attr)},
@@ -90,11 +91,12 @@ nlohmann::json DumpJson(const Machine& machine, const StepInfo& info) {
   };
 }
 
-void WriteDump(const std::filesystem::path& dir, const Machine& machine, const StepInfo& info) {
+void WriteDump(const std::filesystem::path& dir, const machine::Machine& machine,
+               const runtime::StepInfo& info) {
   MakeOutputFolder(dir);
   const std::string name = StepName(info.step);
-  WritePng(dir / (name + ".png"), Compose(machine, true));
+  WritePng(dir / (name + ".png"), machine::Compose(machine, true));
   WriteFileReplacing(dir / (name + ".json"), DumpJson(machine, info).dump() + "\n");
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -2,14 +2,14 @@
 
 #include "frontends/observers/dump.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-void DumpWriter::stepBegun(const StepInfo& step, const Machine& machine) {
+void DumpWriter::stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) {
   try {
     WriteDump(dir_, machine, step);
   } catch (const std::exception& e) {
-    throw OutputError(e.what());
+    throw runtime::OutputError(e.what());
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

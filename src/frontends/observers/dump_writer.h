@@ -5,16 +5,16 @@
 
 #include "platform/runtime/observer.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-class DumpWriter final : public Observer {
+class DumpWriter final : public runtime::Observer {
  public:
   explicit DumpWriter(std::filesystem::path dir) : dir_(std::move(dir)) {}
   // Throws OutputError when the folder or a file cannot be written.
-  void stepBegun(const StepInfo& step, const Machine& machine) override;
+  void stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) override;
 
  private:
   std::filesystem::path dir_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -13,7 +13,7 @@
 
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ int MakeFolders(const fs::path& dir) {
 }  // namespace
 
 OutputFile::OutputFile(const fs::path& path) : path_(path) {
-  if (path.empty()) throw OutputError(path, "no file named");
+  if (path.empty()) throw runtime::OutputError(path, "no file named");
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) fail(errno);
@@ -108,11 +108,11 @@ void OutputFile::fail(int error) {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
-  throw OutputError(path_, Reason(error));
+  throw runtime::OutputError(path_, Reason(error));
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (fd_ < 0) throw OutputError(path_, "already closed");
+  if (fd_ < 0) throw runtime::OutputError(path_, "already closed");
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -123,7 +123,7 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::writeAt(std::uint64_t offset, std::string_view bytes) {
-  if (fd_ < 0) throw OutputError(path_, "already closed");
+  if (fd_ < 0) throw runtime::OutputError(path_, "already closed");
   if (direct_) fail(ESPIPE);
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -136,7 +136,7 @@ void OutputFile::writeAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void OutputFile::commit() {
-  if (fd_ < 0) throw OutputError(path_, "already closed");
+  if (fd_ < 0) throw runtime::OutputError(path_, "already closed");
   const int fd = fd_;
   fd_ = -1;
   // A full disk or a lost network share can show only here.
@@ -155,7 +155,8 @@ void WriteFileReplacing(const fs::path& path, std::string_view bytes) {
 void CopyToOutput(const fs::path& from, const fs::path& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
-    throw OutputError(to, "cannot read " + Printable(from.string()) + ": " + Reason(errno));
+    throw runtime::OutputError(
+        to, "cannot read " + runtime::Printable(from.string()) + ": " + Reason(errno));
   try {
     OutputFile out(to);
     char buffer[1 << 16];
@@ -163,7 +164,8 @@ void CopyToOutput(const fs::path& from, const fs::path& to) {
       const ssize_t n = ::read(in, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0)
-        throw OutputError(to, "cannot read " + Printable(from.string()) + ": " + Reason(errno));
+        throw runtime::OutputError(
+            to, "cannot read " + runtime::Printable(from.string()) + ": " + Reason(errno));
       if (n == 0) break;
       out.write(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
@@ -176,11 +178,12 @@ void CopyToOutput(const fs::path& from, const fs::path& to) {
 }
 
 void MakeOutputFolder(const fs::path& dir) {
-  if (const int error = MakeFolders(dir)) throw OutputError(dir, Reason(error));
+  if (const int error = MakeFolders(dir)) throw runtime::OutputError(dir, Reason(error));
 }
 
 void MakeFoldersFor(const fs::path& file) {
-  if (const int error = MakeFolders(file.parent_path())) throw OutputError(file, Reason(error));
+  if (const int error = MakeFolders(file.parent_path()))
+    throw runtime::OutputError(file, Reason(error));
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

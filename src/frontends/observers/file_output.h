@@ -10,7 +10,7 @@
 
 #include "platform/runtime/output_error.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // An output being written. Where `path` already is something other than a regular
 // file (a character device, a FIFO; also through symlinks), the bytes go into it
@@ -58,4 +58,4 @@ void MakeOutputFolder(const std::filesystem::path& dir);
 // The folders on the way to `file`, made where missing. Throws OutputError naming it.
 void MakeFoldersFor(const std::filesystem::path& file);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The wave's level at full volume, under which the gain is measured.
 inline constexpr int kMasteredVolume = 100;
@@ -21,4 +21,4 @@ inline int RecordingVolume(int volume, bool given, bool mute) {
 
 inline double MasteringGain() { return std::pow(10.0, kMasteringGainDb / 20); }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

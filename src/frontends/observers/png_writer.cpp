@@ -14,10 +14,10 @@
 
 #include "frontends/observers/file_output.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-static_assert(sizeof(Rgb) == 3, "pixels are handed to libpng as packed RGB bytes");
+static_assert(sizeof(machine::Rgb) == 3, "pixels are handed to libpng as packed RGB bytes");
 
 // The picture as libpng takes it: packed rows of palette indexes, or the RGB pixels.
 struct Rows {
@@ -29,7 +29,7 @@ struct Rows {
   const png_byte* data = nullptr;
 };
 
-std::uint32_t Key(Rgb c) { return c.r | static_cast<std::uint32_t>(c.g) << 8 | c.b << 16; }
+std::uint32_t Key(machine::Rgb c) { return c.r | static_cast<std::uint32_t>(c.g) << 8 | c.b << 16; }
 
 template <int depth, std::size_t... k>
 png_byte PackByte(const std::uint8_t* in, std::index_sequence<k...>) {
@@ -55,8 +55,8 @@ void Pack(const std::uint8_t* in, std::size_t width, png_byte* out) {
 
 // The length of the run of pixels equal to pixels[0], at most `left`. Screens are
 // mostly long runs: sixteen pixels are compared at a time.
-std::size_t RunLength(const Rgb* pixels, std::size_t left) {
-  std::array<Rgb, 16> same;
+std::size_t RunLength(const machine::Rgb* pixels, std::size_t left) {
+  std::array<machine::Rgb, 16> same;
   same.fill(pixels[0]);
   std::size_t n = 1;
   while (n + same.size() <= left && std::memcmp(pixels + n, same.data(), sizeof same) == 0) {
@@ -67,7 +67,7 @@ std::size_t RunLength(const Rgb* pixels, std::size_t left) {
 }
 
 // Colours in the order they first appear, so that the same screen gives the same file.
-bool Index(const Image& image, Rows& rows) {
+bool Index(const machine::Image& image, Rows& rows) {
   std::array<std::uint32_t, 256> colours{};
   std::size_t count = 0;
   const std::size_t size = image.pixels.size();
@@ -131,7 +131,7 @@ void OnError(png_structp png, png_const_charp message) {
 void OnWarning(png_structp, png_const_charp) {}
 
 // Only trivially destructible locals here: libpng reports errors by longjmp.
-bool Encode(png_structp png, png_infop info, const Image& image, const Rows& rows) {
+bool Encode(png_structp png, png_infop info, const machine::Image& image, const Rows& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   // Screens are large areas of one colour: the fastest level finds their runs nearly as
   // well as the default one, in a third of the time; filters only help photographs.
@@ -155,7 +155,7 @@ bool Encode(png_structp png, png_infop info, const Image& image, const Rows& row
 
 }  // namespace
 
-std::string EncodePng(const Image& image, const std::string& what) {
+std::string EncodePng(const machine::Image& image, const std::string& what) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     throw std::runtime_error("cannot write " + what + ": the image has no pixels");
@@ -163,7 +163,7 @@ std::string EncodePng(const Image& image, const std::string& what) {
   Rows rows;
   if (!Index(image, rows)) {
     rows = Rows{};
-    rows.rowBytes = static_cast<std::size_t>(image.width) * sizeof(Rgb);
+    rows.rowBytes = static_cast<std::size_t>(image.width) * sizeof(machine::Rgb);
     rows.data = reinterpret_cast<const png_byte*>(image.pixels.data());
   }
   Output output;
@@ -181,8 +181,8 @@ std::string EncodePng(const Image& image, const std::string& what) {
   return std::move(output.bytes);
 }
 
-void WritePng(const std::filesystem::path& path, const Image& image) {
+void WritePng(const std::filesystem::path& path, const machine::Image& image) {
   WriteFileReplacing(path, EncodePng(image, path.string()));
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

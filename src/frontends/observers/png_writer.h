@@ -7,13 +7,13 @@
 
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The file's bytes. Throws std::runtime_error (naming `what`) when the image is empty.
-std::string EncodePng(const Image& image, const std::string& what = "the image");
+std::string EncodePng(const machine::Image& image, const std::string& what = "the image");
 
 // Writes through a temporary file renamed into place, so no partial file is left.
 // Throws std::runtime_error when the file cannot be written.
-void WritePng(const std::filesystem::path& path, const Image& image);
+void WritePng(const std::filesystem::path& path, const machine::Image& image);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // How far behind the timeline the sound is rendered: a front end may start a tone a
@@ -28,23 +28,23 @@ void WavRecorder::guarded(F&& f) {
   }
 }
 
-void WavRecorder::notePlayed(const Note& note) {
+void WavRecorder::notePlayed(const machine::Note& note) {
   guarded([&] { renderer_.add(note); });
 }
 
-void WavRecorder::timePassed(double /*from*/, double until, const Machine& /*machine*/) {
+void WavRecorder::timePassed(double /*from*/, double until, const machine::Machine& /*machine*/) {
   guarded([&] {
     renderer_.renderUntil(std::max(0.0, until - kBehind),
                           [&](std::span<const std::int16_t> s) { stream_->append(s); });
   });
 }
 
-void WavRecorder::runEnded(double end, const Machine& /*machine*/) {
+void WavRecorder::runEnded(double end, const machine::Machine& /*machine*/) {
   guarded([&] {
     renderer_.finish(end, [&](std::span<const std::int16_t> s) { stream_->append(s); });
     stream_->finish();
   });
-  if (!failure_.empty()) throw OutputError(failure_);
+  if (!failure_.empty()) throw runtime::OutputError(failure_);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,18 +10,18 @@
 #include "frontends/observers/wav_writer.h"
 #include "platform/runtime/observer.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-class WavRecorder final : public Observer {
+class WavRecorder final : public runtime::Observer {
  public:
   // At the volume the listener chose (0 for --mute), as the window plays it; `gain`
   // masters a file made to be shared.
   explicit WavRecorder(std::filesystem::path path, int volume = HostOptions{}.volume,
                        double gain = 1.0);
-  void notePlayed(const Note& note) override;
-  void timePassed(double from, double until, const Machine& machine) override;
+  void notePlayed(const machine::Note& note) override;
+  void timePassed(double from, double until, const machine::Machine& machine) override;
   // Throws OutputError when the file could not be written.
-  void runEnded(double end, const Machine& machine) override;
+  void runEnded(double end, const machine::Machine& machine) override;
 
  private:
   template <class F>
@@ -33,4 +33,4 @@ class WavRecorder final : public Observer {
   std::string failure_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 #include "frontends/common/beeper_wave.h"
 #include "frontends/observers/file_output.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // The wave's level 1 in 16-bit samples.
@@ -24,7 +24,7 @@ std::int64_t ToSample(double seconds) {
 struct Stretch {
   std::int64_t begin, end;  // end excluded
 };
-Stretch StretchOf(const Note& note) {
+Stretch StretchOf(const machine::Note& note) {
   if (!(note.duration > 0)) return {0, 0};
   const std::int64_t begin = ToSample(note.start);
   return {begin, std::max(begin, ToSample(note.start + note.duration))};
@@ -66,13 +66,14 @@ std::string Header(std::uint32_t riff, std::uint32_t data) {
 
 }  // namespace
 
-std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
+std::vector<std::int16_t> RenderBeeper(std::span<const machine::Note> notes, double totalSeconds,
                                        int volume) {
-  std::vector<Note> sorted(notes.begin(), notes.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Note& a, const Note& b) { return a.start < b.start; });
+  std::vector<machine::Note> sorted(notes.begin(), notes.end());
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const machine::Note& a, const machine::Note& b) { return a.start < b.start; });
   BeeperVoices voices(kSampleRate, BeeperLevel(volume));
-  for (const Note& note : sorted)
+  for (const machine::Note& note : sorted)
     if (const Stretch s = StretchOf(note); s.end > s.begin)
       voices.add(s.begin, s.end - s.begin, note.frequency);
   const std::int64_t length = voices.end(ToSample(std::max(0.0, totalSeconds)));
@@ -85,7 +86,7 @@ std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double total
 
 void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
   if (samples.size() * kBlockAlign > kLargestData)
-    throw OutputError(path, "too long for a WAV file");
+    throw runtime::OutputError(path, "too long for a WAV file");
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * kBlockAlign);
   std::string bytes = Header(36 + dataBytes, dataBytes);
   bytes.reserve(44 + dataBytes);
@@ -98,16 +99,17 @@ void WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> s
 BeeperRenderer::BeeperRenderer(int volume, double gain)
     : voices_(kSampleRate, BeeperLevel(volume) * gain), wave_(kPiece), piece_(kPiece) {}
 
-void BeeperRenderer::add(const Note& note) {
+void BeeperRenderer::add(const machine::Note& note) {
   if (note.start < horizon_) throw std::logic_error("a note added before the rendered time");
   // After those that start at the same time: in the order played, as RenderBeeper's.
-  const auto at = std::upper_bound(pending_.begin(), pending_.end(), note.start,
-                                   [](double start, const Note& n) { return start < n.start; });
+  const auto at =
+      std::upper_bound(pending_.begin(), pending_.end(), note.start,
+                       [](double start, const machine::Note& n) { return start < n.start; });
   pending_.insert(at, note);
 }
 
 // In order of start, as RenderBeeper places them.
-void BeeperRenderer::place(const Note& note) {
+void BeeperRenderer::place(const machine::Note& note) {
   const Stretch s = StretchOf(note);
   if (s.end <= s.begin) return;
   voices_.add(s.begin, s.end - s.begin, note.frequency);
@@ -137,7 +139,7 @@ void BeeperRenderer::renderUntil(double seconds, const Sink& sink) {
 }
 
 void BeeperRenderer::finish(double totalSeconds, const Sink& sink) {
-  for (const Note& note : pending_) place(note);
+  for (const machine::Note& note : pending_) place(note);
   pending_.clear();
   horizon_ = std::max(horizon_, totalSeconds);
   produce(std::max(ToSample(std::max(0.0, totalSeconds)), lastEnd_), sink);
@@ -183,4 +185,4 @@ void WavStream::finish() {
   out_.commit();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

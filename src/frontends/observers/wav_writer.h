@@ -12,13 +12,13 @@
 #include "frontends/observers/file_output.h"
 #include "platform/machine/beeper.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 inline constexpr int kSampleRate = 44100;
 
 // The beeper's wave (frontends/common/beeper_wave.h) on the run's timeline; where
 // notes overlap the later one sounds. volume 0-100, by the wave's volume law.
-std::vector<std::int16_t> RenderBeeper(std::span<const Note> notes, double totalSeconds,
+std::vector<std::int16_t> RenderBeeper(std::span<const machine::Note> notes, double totalSeconds,
                                        int volume);
 
 // Through a temporary file renamed into place. Throws std::runtime_error on failure.
@@ -37,7 +37,7 @@ class BeeperRenderer {
 
   // Notes in any order, as long as none starts before the time of an earlier
   // renderUntil() (std::logic_error otherwise): the beeper plays nothing in the past.
-  void add(const Note& note);
+  void add(const machine::Note& note);
   // The samples before `seconds`, which no note added from now on can change.
   void renderUntil(double seconds, const Sink& sink);
   // The rest, to `totalSeconds` or the end of the last note, whichever is later.
@@ -48,12 +48,12 @@ class BeeperRenderer {
   std::size_t held() const { return pending_.size() + voices_.size(); }
 
  private:
-  void place(const Note& note);
+  void place(const machine::Note& note);
   void produce(std::int64_t until, const Sink& sink);
 
   BeeperVoices voices_;        // placed, not yet wholly rendered
   double horizon_ = 0;         // no note may start before this
-  std::vector<Note> pending_;  // in order of start; none placed yet
+  std::vector<machine::Note> pending_;  // in order of start; none placed yet
   std::int64_t lastEnd_ = 0;   // the latest end of any placed note
   std::int64_t next_ = 0;      // the first sample not yet rendered
   std::vector<float> wave_;    // one piece of the wave
@@ -86,4 +86,4 @@ class WavStream {
   bool cutShort_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

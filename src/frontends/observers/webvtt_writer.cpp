@@ -7,7 +7,7 @@
 #include "frontends/common/text_capture.h"
 #include "frontends/observers/file_output.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::string Timestamp(double seconds) {
@@ -61,13 +61,13 @@ void WriteWebVtt(const std::filesystem::path& path, std::span<const Cue> cues) {
   WriteFileReplacing(path, WebVtt(cues));
 }
 
-void SubtitleWriter::runEnded(double end, const Machine& machine) {
+void SubtitleWriter::runEnded(double end, const machine::Machine& machine) {
   capture_.runEnded(end, machine);
   try {
     WriteWebVtt(path_, SubtitleCues(capture_.steps(), end));
   } catch (const std::exception& e) {
-    throw OutputError(e.what());
+    throw runtime::OutputError(e.what());
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 #include "frontends/presenter/presenter_view.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 constexpr double kSecondsPerDay = 86400;
 
@@ -40,7 +40,7 @@ double LivePresenterView::nextTick(double now) const {
 }
 
 PresenterViewState LivePresenterView::stateAt(double now) const {
-  StepInfo step;
+  runtime::StepInfo step;
   step.passStep = runtime_.passStep();
   step.clock = std::fmod(startClock_ + now, kSecondsPerDay);
   const PresenterTimer& timer = controls_ != nullptr ? controls_->timer() : idle_;
@@ -73,4 +73,4 @@ Rect LivePresenterView::clocksArea(int width, int height) const {
   return PresenterClocksArea(width, height);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,15 +11,18 @@
 #include "frontends/presenter/presenter_view.h"
 #include "frontends/presenter/talk_plan.h"
 
-namespace qz::platform {
-
+namespace qz::runtime {
 class Runtime;
+}  // namespace qz::runtime
+
+namespace qz::frontends {
+
 class ShowControls;
 
 class LivePresenterView final : public PresenterContent {
  public:
   // `startClock`: the show's clock at the host's time 0, as the runtime keeps it.
-  LivePresenterView(StepAlbum& album, Notes notes, TalkPlan plan, const Runtime& runtime,
+  LivePresenterView(StepAlbum& album, Notes notes, TalkPlan plan, const runtime::Runtime& runtime,
                     double startClock)
       : album_(album),
         notes_(std::move(notes)),
@@ -44,11 +47,11 @@ class LivePresenterView final : public PresenterContent {
   StepAlbum& album_;
   Notes notes_;
   TalkPlan plan_;
-  const Runtime& runtime_;
+  const runtime::Runtime& runtime_;
   double startClock_;
   const ShowControls* controls_ = nullptr;
   PresenterTimer idle_;
   PictureCache pictures_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

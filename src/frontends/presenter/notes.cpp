@@ -11,7 +11,7 @@
 #include "frontends/common/english.h"
 #include "frontends/common/text_lines.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // Where the text stops being UTF-8, or npos.
@@ -179,4 +179,4 @@ Notes StepSummaries() {
   return notes;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

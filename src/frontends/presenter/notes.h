@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class NotesError : public std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -40,4 +40,4 @@ Notes LoadNotes(const std::filesystem::path& path, int lastStep);
 // The notes a presenter has without a file of their own: each step's English summary.
 Notes StepSummaries();
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

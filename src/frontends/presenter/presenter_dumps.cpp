@@ -9,7 +9,7 @@
 #include "frontends/observers/png_writer.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::string WallClock(double secondsOfDay) {
@@ -23,16 +23,17 @@ nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
 
-PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                        const TalkPlan& plan, const PresenterTimer& timer,
-                                        double now) {
+PresenterViewState PresenterViewStateAt(const runtime::StepInfo& step, StepAlbum& album,
+                                        const Notes& notes, const TalkPlan& plan,
+                                        const PresenterTimer& timer, double now) {
   PresenterViewState state;
   state.passStep = step.passStep;
   state.passLength = album.passLength();
   const auto& steps = album.steps();
   const auto at = [&](int passStep) -> const AlbumStep* {
     for (const AlbumStep& s : steps)
-      if (s.info.pass == 1 && s.info.passStep == passStep && IsPrompt(s.info.kind)) return &s;
+      if (s.info.pass == 1 && s.info.passStep == passStep && runtime::IsPrompt(s.info.kind))
+        return &s;
     return nullptr;
   };
   if (const AlbumStep* here = at(step.passStep)) state.slide = here->name;
@@ -53,8 +54,8 @@ PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, 
   return state;
 }
 
-void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
-  const Image current = Compose(machine, true);
+void PresenterDumps::stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) {
+  const machine::Image current = machine::Compose(machine, true);
   const double now = now_();
   timer_.stepShown(step.passStep, now);
   const PresenterTimer& timer = controls_ != nullptr ? controls_->timer() : timer_;
@@ -93,8 +94,8 @@ void PresenterDumps::stepBegun(const StepInfo& step, const Machine& machine) {
     WritePng(dir_ / (std::string(name) + ".png"), DrawPresenter(state));
     WriteFileReplacing(dir_ / (std::string(name) + ".json"), json.dump() + "\n");
   } catch (const std::exception& e) {
-    throw OutputError(e.what());
+    throw runtime::OutputError(e.what());
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -14,17 +14,17 @@
 #include "frontends/presenter/talk_plan.h"
 #include "platform/runtime/observer.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class ShowControls;
 
 // What the presenter's view shows at a step, from the step, the screen, the album, the
 // plan of the talk and its timer at `now`.
-PresenterViewState PresenterViewStateAt(const StepInfo& step, StepAlbum& album, const Notes& notes,
-                                        const TalkPlan& plan, const PresenterTimer& timer,
-                                        double now);
+PresenterViewState PresenterViewStateAt(const runtime::StepInfo& step, StepAlbum& album,
+                                        const Notes& notes, const TalkPlan& plan,
+                                        const PresenterTimer& timer, double now);
 
-class PresenterDumps final : public Observer {
+class PresenterDumps final : public runtime::Observer {
  public:
   // `now`: the run's time, which the timer counts in.
   PresenterDumps(std::filesystem::path dir, StepAlbum& album, Notes notes, TalkPlan plan,
@@ -38,7 +38,7 @@ class PresenterDumps final : public Observer {
   // one, a timer of their own that starts at the first move, and neither.
   void follow(const ShowControls* controls) { controls_ = controls; }
   // Throws OutputError when a file cannot be written.
-  void stepBegun(const StepInfo& step, const Machine& machine) override;
+  void stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) override;
 
  private:
   std::filesystem::path dir_;
@@ -50,4 +50,4 @@ class PresenterDumps final : public Observer {
   const ShowControls* controls_ = nullptr;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

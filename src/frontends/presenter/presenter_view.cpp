@@ -11,7 +11,7 @@
 
 #include "frontends/observers/cairo_picture.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr int kMargin = 24;
@@ -100,7 +100,7 @@ int Text(cairo_t* cr, const std::string& text, double x, double y, int size, Col
 // whole factors nearest-neighbour, the last, fractional step smooth, so that the dots
 // stay sharp and of even width at any size. Below the screen's own size nearest-
 // neighbour alone: every dot shown keeps its own colour.
-void Picture(cairo_t* cr, const Image& image, const Rect& r) {
+void Picture(cairo_t* cr, const machine::Image& image, const Rect& r) {
   if (r.w <= 0 || r.h <= 0 || image.width <= 0 || image.height <= 0) return;
   const cairo::Surface surface = cairo::FromImage(image);
   const int fx = (r.w + image.width - 1) / image.width;
@@ -307,7 +307,7 @@ PresenterLayout LayOutPresenter(int width, int height) {
   return l;
 }
 
-Image DrawPresenter(const PresenterViewState& state, int width, int height) {
+machine::Image DrawPresenter(const PresenterViewState& state, int width, int height) {
   cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   cairo::Check(cairo_surface_status(surface.get()), "cannot draw the presenter view");
   DrawOn(surface.get(), width, height, state, nullptr);
@@ -315,7 +315,7 @@ Image DrawPresenter(const PresenterViewState& state, int width, int height) {
 }
 
 struct PictureCache::Entry {
-  const Image* image = nullptr;
+  const machine::Image* image = nullptr;
   int w = 0, h = 0;
   cairo::Surface scaled;
 };
@@ -608,4 +608,4 @@ void DrawOn(cairo_surface_t* surface, int width, int height, const PresenterView
 
 }  // namespace
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

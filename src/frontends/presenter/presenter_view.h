@@ -13,11 +13,11 @@
 #include "frontends/presenter/talk_plan.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct PresenterViewState {
-  const Image* current = nullptr;  // what the audience sees now; none: left to the host
-  const Image* next = nullptr;     // the next step's picture; none after the last
+  const machine::Image* current = nullptr;  // what the audience sees now; none: left to the host
+  const machine::Image* next = nullptr;     // the next step's picture; none after the last
   int passStep = 0;
   int passLength = 0;
   std::string slide;
@@ -63,8 +63,8 @@ class PictureCache {
 };
 
 PresenterLayout LayOutPresenter(int width, int height);
-Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth,
-                    int height = kPresenterHeight);
+machine::Image DrawPresenter(const PresenterViewState& state, int width = kPresenterWidth,
+                             int height = kPresenterHeight);
 // The same into pixels of cairo's RGB24 (0x00RRGGBB in native order), `stride` bytes
 // a row: a window's texture, drawn in place.
 void DrawPresenterInto(std::uint32_t* xrgb, int stride, const PresenterViewState& state, int width,
@@ -95,4 +95,4 @@ struct NotesFit {
 };
 NotesFit FitNotes(const PresenterViewState& state, const Rect& box, double scale);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 constexpr double kDay = 86400;
@@ -50,4 +50,4 @@ Pace PaceOf(const PlannedSpan& span, double elapsed) {
   return {};
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 
 #include "frontends/presenter/notes.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct TalkPlan {
   std::optional<double> duration;  // --duration, seconds from the timer's start
@@ -36,4 +36,4 @@ struct Pace {
 };
 Pace PaceOf(const PlannedSpan& span, double elapsed);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,7 +9,7 @@
 
 #include "frontends/controls/control_keys.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::optional<std::filesystem::path> ViewSettingsPath() {
   std::filesystem::path base;
@@ -72,4 +72,4 @@ bool SaveViewSettings(const std::filesystem::path& path, const ViewSettings& set
   return true;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

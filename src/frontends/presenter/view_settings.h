@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <optional>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct ViewSettings {
   int notesSize = 0;  // steps larger (positive) or smaller than the default
@@ -23,4 +23,4 @@ ViewSettings LoadViewSettings(const std::filesystem::path& path, std::ostream& w
 bool SaveViewSettings(const std::filesystem::path& path, const ViewSettings& settings,
                       std::ostream& warnings);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -4,30 +4,30 @@
 
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-bool AutoplaySource::answered(const Runtime& runtime) const {
+bool AutoplaySource::answered(const runtime::Runtime& runtime) const {
   return paused_ || !runtime.openPrompt() || answeredPrompt_ == runtime.shownPrompts();
 }
 
 // A prompt's wait counts from its start, or from the resume when that came later.
-static double WaitingSince(const Runtime& runtime, double resumedAt) {
+static double WaitingSince(const runtime::Runtime& runtime, double resumedAt) {
   return std::max(runtime.openPromptSince(), resumedAt);
 }
 
-void AutoplaySource::feed(Runtime& runtime, bool earlierHolding) {
+void AutoplaySource::feed(runtime::Runtime& runtime, bool earlierHolding) {
   if (earlierHolding || answered(runtime)) return;
   if (runtime.now() - WaitingSince(runtime, resumedAt_) + 1e-9 < seconds_) return;
   std::string key = " ";
-  if (*runtime.openPrompt() == StepKind::Quit)
+  if (*runtime.openPrompt() == runtime::StepKind::Quit)
     key = passes_ && runtime.quitDialogs() >= *passes_ ? "Y" : "N";
   runtime.machine().keys.push(key);
   answeredPrompt_ = runtime.shownPrompts();
 }
 
-double AutoplaySource::nextDue(const Runtime& runtime, bool earlierHolding) const {
-  if (earlierHolding || answered(runtime)) return kNever;
+double AutoplaySource::nextDue(const runtime::Runtime& runtime, bool earlierHolding) const {
+  if (earlierHolding || answered(runtime)) return runtime::kNever;
   return WaitingSince(runtime, resumedAt_) + seconds_;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -6,13 +6,13 @@
 
 #include "platform/runtime/source.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // How long a recorded run (the video, the export) holds each prompt when not told: time
 // to read a screen.
 inline constexpr double kPromptHoldSeconds = 5;
 
-class AutoplaySource final : public InputSource {
+class AutoplaySource final : public runtime::InputSource {
  public:
   AutoplaySource(double seconds, std::optional<int> passes) : seconds_(seconds), passes_(passes) {}
 
@@ -24,11 +24,11 @@ class AutoplaySource final : public InputSource {
   bool paused() const { return paused_; }
 
   // Waits while an earlier source (the script) holds input.
-  void feed(Runtime& runtime, bool earlierHolding) override;
-  double nextDue(const Runtime& runtime, bool earlierHolding) const override;
+  void feed(runtime::Runtime& runtime, bool earlierHolding) override;
+  double nextDue(const runtime::Runtime& runtime, bool earlierHolding) const override;
 
  private:
-  bool answered(const Runtime& runtime) const;
+  bool answered(const runtime::Runtime& runtime) const;
 
   double seconds_;
   std::optional<int> passes_;
@@ -37,4 +37,4 @@ class AutoplaySource final : public InputSource {
   double resumedAt_ = -1e300;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,10 +5,10 @@
 
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-void Navigate(Runtime& runtime, const NavigationRequest& request, int passLength) {
-  const std::optional<StepKind> prompt = runtime.openPrompt();
+void Navigate(runtime::Runtime& runtime, const NavigationRequest& request, int passLength) {
+  const std::optional<runtime::StepKind> prompt = runtime.openPrompt();
   const int shown = runtime.promptSteps();  // the last prompt's place in the run
   // Prompt steps before the pass that is on the screen, and the place in it.
   int passStart = shown - runtime.passStep();
@@ -20,7 +20,7 @@ void Navigate(Runtime& runtime, const NavigationRequest& request, int passLength
     case Move::Forward:
       // At a prompt, as its own key does; during an animation, done at once.
       if (!prompt) runtime.restartAt(shown + 1);
-      runtime.machine().keys.push(*prompt == StepKind::Quit ? "N" : " ");
+      runtime.machine().keys.push(*prompt == runtime::StepKind::Quit ? "N" : " ");
       return;
     case Move::Back:
       if (prompt ? shown > 1 : shown >= 1) runtime.restartAt(prompt ? shown - 1 : shown);
@@ -35,15 +35,15 @@ void Navigate(Runtime& runtime, const NavigationRequest& request, int passLength
   }
 }
 
-void NavigationSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
+void NavigationSource::feed(runtime::Runtime& runtime, bool /*earlierHolding*/) {
   if (requests_.empty()) return;
   const NavigationRequest request = requests_.front();
   requests_.pop_front();
   Navigate(runtime, request, passLength_());
 }
 
-double NavigationSource::nextDue(const Runtime& runtime, bool /*earlierHolding*/) const {
-  return requests_.empty() ? kNever : runtime.now();
+double NavigationSource::nextDue(const runtime::Runtime& runtime, bool /*earlierHolding*/) const {
+  return requests_.empty() ? runtime::kNever : runtime.now();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

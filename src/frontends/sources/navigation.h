@@ -8,7 +8,7 @@
 
 #include "platform/runtime/source.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 enum class Move { Forward, Back, ToStep, First, Last };
 
@@ -19,22 +19,22 @@ struct NavigationRequest {
 
 // Carries out `request` at a yield point; a pass has `passLength` prompt steps (0 when
 // not known).
-void Navigate(Runtime& runtime, const NavigationRequest& request, int passLength);
+void Navigate(runtime::Runtime& runtime, const NavigationRequest& request, int passLength);
 
 // The presenter's moves, from the host's keys, carried out at the next yield point.
-class NavigationSource final : public InputSource {
+class NavigationSource final : public runtime::InputSource {
  public:
   // The prompt steps of a pass, asked for when a move needs it.
   explicit NavigationSource(std::function<int()> passLength) : passLength_(std::move(passLength)) {}
 
   void request(NavigationRequest request) { requests_.push_back(request); }
 
-  void feed(Runtime& runtime, bool earlierHolding) override;
-  double nextDue(const Runtime& runtime, bool earlierHolding) const override;
+  void feed(runtime::Runtime& runtime, bool earlierHolding) override;
+  double nextDue(const runtime::Runtime& runtime, bool earlierHolding) const override;
 
  private:
   std::function<int()> passLength_;
   std::deque<NavigationRequest> requests_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

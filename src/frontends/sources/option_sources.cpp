@@ -9,18 +9,18 @@
 #include "platform/runtime/printable.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-void OptionSources::attachTo(Runtime& runtime) {
+void OptionSources::attachTo(runtime::Runtime& runtime) {
   if (script) runtime.addSource(*script);
   if (autoplay) runtime.addSource(*autoplay);
 }
 
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& path) {
-  const InputFile input = ReadInputFile(path);
-  if (input.refusal != InputRefusal::None)
-    throw std::runtime_error("the script " + Printable(path.string()) + " " + input.why);
+  const runtime::InputFile input = runtime::ReadInputFile(path);
+  if (input.refusal != runtime::InputRefusal::None)
+    throw std::runtime_error("the script " + runtime::Printable(path.string()) + " " + input.why);
   return ParseScript(input.bytes);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,19 +10,21 @@
 #include "frontends/sources/script.h"
 #include "frontends/sources/script_source.h"
 
-namespace qz::platform {
-
+namespace qz::runtime {
 class Runtime;
+}  // namespace qz::runtime
+
+namespace qz::frontends {
 
 struct OptionSources {
   std::optional<ScriptSource> script;
   std::optional<AutoplaySource> autoplay;
 
-  void attachTo(Runtime& runtime);
+  void attachTo(runtime::Runtime& runtime);
 };
 
 // The script file, parsed. Throws ScriptError for a malformed line and
 // std::runtime_error when the file cannot be read.
 std::vector<ScriptCommand> LoadScript(const std::filesystem::path& path);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

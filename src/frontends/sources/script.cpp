@@ -10,7 +10,7 @@
 #include "platform/machine/graphics_plane.h"
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 struct CommandSpec {
@@ -54,7 +54,7 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + Printable(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + runtime::Printable(s) + "\""; }
 
 std::optional<int> Integer(std::string_view text) {
   int value = 0;
@@ -108,14 +108,14 @@ ScriptCommand ParseLine(int lineNumber, const std::vector<std::string_view>& wor
     case ScriptOp::Click: {
       const auto x = Integer(words[1]);
       const auto y = Integer(words[2]);
-      if (!x || *x < 0 || *x >= kScreenWidth) {
+      if (!x || *x < 0 || *x >= machine::kScreenWidth) {
         throw ScriptError(lineNumber, std::string(entry->name) + ": x must be 0-" +
-                                          std::to_string(kScreenWidth - 1) + ", got " +
+                                          std::to_string(machine::kScreenWidth - 1) + ", got " +
                                           Quoted(words[1]));
       }
-      if (!y || *y < 0 || *y >= kScreenHeight) {
+      if (!y || *y < 0 || *y >= machine::kScreenHeight) {
         throw ScriptError(lineNumber, std::string(entry->name) + ": y must be 0-" +
-                                          std::to_string(kScreenHeight - 1) + ", got " +
+                                          std::to_string(machine::kScreenHeight - 1) + ", got " +
                                           Quoted(words[2]));
       }
       command.x = *x;
@@ -155,4 +155,4 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
   return commands;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 enum class ScriptOp {
   Ready,
@@ -51,4 +51,4 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError.
 std::vector<ScriptCommand> ParseScript(std::string_view text);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

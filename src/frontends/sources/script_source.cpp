@@ -4,9 +4,9 @@
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-void ScriptSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
+void ScriptSource::feed(runtime::Runtime& runtime, bool /*earlierHolding*/) {
   auto& mouse = runtime.machine().mouse;
   while (pos_ < commands_.size()) {
     const ScriptCommand& command = commands_[pos_];
@@ -52,11 +52,11 @@ void ScriptSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
         break;
       case ScriptOp::Snap:
         ++pos_;
-        runtime.beginStep(StepKind::Snap);
+        runtime.beginStep(runtime::StepKind::Snap);
         continue;
       case ScriptOp::Quit:
         ++pos_;
-        throw ProgramExit{kStatusOk};
+        throw runtime::ProgramExit{runtime::kStatusOk};
       case ScriptOp::Forward:
       case ScriptOp::Back:
       case ScriptOp::Goto: {
@@ -72,12 +72,12 @@ void ScriptSource::feed(Runtime& runtime, bool /*earlierHolding*/) {
   }
 }
 
-double ScriptSource::nextDue(const Runtime& runtime, bool /*earlierHolding*/) const {
-  if (pos_ >= commands_.size()) return kNever;
+double ScriptSource::nextDue(const runtime::Runtime& runtime, bool /*earlierHolding*/) const {
+  if (pos_ >= commands_.size()) return runtime::kNever;
   const ScriptCommand& command = commands_[pos_];
   switch (command.op) {
     case ScriptOp::Ready:
-      return readyMatched_ < runtime.shownPrompts() ? runtime.now() : kNever;
+      return readyMatched_ < runtime.shownPrompts() ? runtime.now() : runtime::kNever;
     case ScriptOp::Wait:
       return waitEnd_.value_or(runtime.now() + command.seconds);
     default:
@@ -91,4 +91,4 @@ std::string ScriptSource::idleReason() const {
          " of the input script waits for a prompt that cannot come (ready)";
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,18 +9,18 @@
 #include "frontends/sources/script.h"
 #include "platform/runtime/source.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-class ScriptSource final : public InputSource {
+class ScriptSource final : public runtime::InputSource {
  public:
   // passLength: the prompt steps of a pass, for goto (0 when not known).
   explicit ScriptSource(std::vector<ScriptCommand> commands,
                         std::function<int()> passLength = [] { return 0; })
       : commands_(std::move(commands)), passLength_(std::move(passLength)) {}
 
-  void feed(Runtime& runtime, bool earlierHolding) override;
+  void feed(runtime::Runtime& runtime, bool earlierHolding) override;
   bool holds() const override { return pos_ < commands_.size(); }
-  double nextDue(const Runtime& runtime, bool earlierHolding) const override;
+  double nextDue(const runtime::Runtime& runtime, bool earlierHolding) const override;
   std::string idleReason() const override;
 
  private:
@@ -32,4 +32,4 @@ class ScriptSource final : public InputSource {
   int readyMatched_ = 0;  // prompt steps matched by ready lines
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
@@ -43,4 +43,4 @@ AVDictionary* MuxerOptions(VideoContainer container) {
   return options;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

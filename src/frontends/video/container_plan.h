@@ -7,7 +7,7 @@
 
 struct AVDictionary;
 
-namespace qz::platform {
+namespace qz::frontends {
 
 enum class VideoContainer { Mp4, WebM, Matroska };
 
@@ -29,4 +29,4 @@ ContainerPlan PlanFor(VideoContainer container);
 // those marked so.
 AVDictionary* MuxerOptions(VideoContainer container);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::uint64_t BigEndian(const std::string& bytes, std::size_t at, std::size_t count) {
@@ -100,4 +100,4 @@ bool DisableMp4TextTracks(const std::filesystem::path& path) {
   return false;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // libavformat enables the first subtitle track of an MP4 when none is marked default,
 // and players show an enabled track at once: this clears the track header's enabled
@@ -11,4 +11,4 @@ namespace qz::platform {
 // when the file cannot be read or written, or has no index.
 bool DisableMp4TextTracks(const std::filesystem::path& path);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

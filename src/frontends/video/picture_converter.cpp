@@ -7,7 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace qz::platform {
+namespace qz::frontends {
 
 void PictureConverter::SwsDeleter::operator()(SwsContext* s) const { sws_freeContext(s); }
 void PictureConverter::FrameDeleter::operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -75,4 +75,4 @@ void PictureConverter::convert(const std::uint8_t* rgb, AVFrame& picture) {
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

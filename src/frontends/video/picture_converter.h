@@ -8,7 +8,7 @@
 struct AVFrame;
 struct SwsContext;
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class PictureConverter {
  public:
@@ -32,4 +32,4 @@ class PictureConverter {
   int replication_ = 0;  // the whole factor from source to picture, when even
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <sstream>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::size_t Characters(std::string_view text) {
@@ -171,4 +171,4 @@ std::span<const std::uint8_t> SubtitleBurner::picture(std::span<const std::uint8
   return picture_;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,7 +11,7 @@
 
 #include "frontends/video/video_file.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class SubtitleBurner {
  public:
@@ -49,4 +49,4 @@ class SubtitleBurner {
   std::unique_ptr<Band> band_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -1,6 +1,6 @@
 #include "frontends/video/subtitle_events.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 std::string_view AssHeader() {
   return "[Script Info]\n"
@@ -42,4 +42,4 @@ std::string AssText(std::string_view text, bool webVtt) {
   return out;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

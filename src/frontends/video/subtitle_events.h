@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The script header the encoders read the styles from.
 std::string_view AssHeader();
@@ -16,4 +16,4 @@ std::string_view AssHeader();
 // as references.
 std::string AssText(std::string_view text, bool webVtt);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

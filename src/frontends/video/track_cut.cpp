@@ -10,7 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 struct InputDeleter {
@@ -91,4 +91,4 @@ int CutTracksAt(const std::filesystem::path& from, const std::filesystem::path& 
   return avio_closep(&made->pb);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

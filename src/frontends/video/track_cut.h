@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 enum class VideoContainer;
 
@@ -12,4 +12,4 @@ enum class VideoContainer;
 int CutTracksAt(const std::filesystem::path& from, const std::filesystem::path& to,
                 VideoContainer container, double seconds);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -27,13 +27,13 @@
 #include "platform/runtime/output_error.h"
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFrameRate = 60;
-static_assert(sizeof(Rgb) == 3, "frames go to the encoder as packed RGB");
+static_assert(sizeof(machine::Rgb) == 3, "frames go to the encoder as packed RGB");
 
 // An output besides the video, written during the run: what it holds, or why not.
 struct Written {
@@ -44,7 +44,7 @@ struct Written {
 
 // The frames and the sound of the run, as they happen on its timeline; the sound
 // mastered, and also into --wav when asked.
-class VideoRecorder final : public Observer {
+class VideoRecorder final : public runtime::Observer {
  public:
   VideoRecorder(VideoFile& file, std::int64_t expectedFrames, int volume, SubtitleBurner* burner,
                 std::optional<WavStream>* wav, Written* wavOutput)
@@ -56,12 +56,12 @@ class VideoRecorder final : public Observer {
         wavOutput_(wavOutput),
         terminal_(isatty(STDERR_FILENO) == 1) {}
 
-  void notePlayed(const Note& note) override { renderer_.add(note); }
-  void timePassed(double /*from*/, double until, const Machine& machine) override {
+  void notePlayed(const machine::Note& note) override { renderer_.add(note); }
+  void timePassed(double /*from*/, double until, const machine::Machine& machine) override {
     framesUntil(until, machine);
     renderer_.renderUntil(until, [&](std::span<const std::int16_t> s) { sound(s); });
   }
-  void runEnded(double end, const Machine& machine) override {
+  void runEnded(double end, const machine::Machine& machine) override {
     framesUntil(end, machine);
     renderer_.finish(file_.seconds(), [&](std::span<const std::int16_t> s) { sound(s); });
     if (terminal_) std::cerr << '\n';
@@ -69,7 +69,7 @@ class VideoRecorder final : public Observer {
 
  private:
   // Every frame whose moment has come shows the screen as it stood up to now.
-  void framesUntil(double until, const Machine& machine) {
+  void framesUntil(double until, const machine::Machine& machine) {
     bool composed = false;
     bool changed = false;
     while (file_.seconds() < until - 1e-9) {
@@ -77,12 +77,12 @@ class VideoRecorder final : public Observer {
         // Most frames repeat the one before (a prompt, a pause): composing those again
         // would be most of the work.
         changed = watch_.changed(machine, until) || frame_.pixels.empty();
-        if (changed) frame_ = Compose(machine, true);
+        if (changed) frame_ = machine::Compose(machine, true);
         composed = true;
       }
       const std::span<const std::uint8_t> screen(
           reinterpret_cast<const std::uint8_t*>(frame_.pixels.data()),
-          frame_.pixels.size() * sizeof(Rgb));
+          frame_.pixels.size() * sizeof(machine::Rgb));
       if (burner_) {
         file_.addFrame(
             burner_->picture(screen, frame_.width, frame_.height, file_.seconds(), changed));
@@ -106,7 +106,7 @@ class VideoRecorder final : public Observer {
     if (wav_ && *wav_) {
       try {
         (*wav_)->append(samples);
-      } catch (const OutputError& e) {
+      } catch (const runtime::OutputError& e) {
         std::cerr << "qzpresent: " << e.what() << '\n';
         wavOutput_->failure = e.what();
         wav_->reset();
@@ -129,20 +129,20 @@ class VideoRecorder final : public Observer {
   bool terminal_;
   std::int64_t sent_ = 0;
   std::vector<float> floats_;
-  Image frame_;
+  machine::Image frame_;
   ScreenWatch watch_;
 };
 
 // --dump in the video's run, which notes whether its files were all written.
-class CountedDumps final : public Observer {
+class CountedDumps final : public runtime::Observer {
  public:
   explicit CountedDumps(Written& output) : output_(output), dumps_(output.path) {}
-  void stepBegun(const StepInfo& step, const Machine& machine) override {
+  void stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) override {
     try {
       dumps_.stepBegun(step, machine);
       ++steps_;
       output_.what = std::to_string(steps_) + (steps_ == 1 ? " step" : " steps");
-    } catch (const OutputError& e) {
+    } catch (const runtime::OutputError& e) {
       output_.failure = e.what();
       throw;
     }
@@ -155,8 +155,9 @@ class CountedDumps final : public Observer {
 };
 
 // One run of the program as the video records it; `observers` watch it.
-int RunOnce(const VideoRequest& request, const RunSettings& settings,
-            const std::function<void()>& program, std::initializer_list<Observer*> observers) {
+int RunOnce(const VideoRequest& request, const runtime::RunSettings& settings,
+            const std::function<void()>& program,
+            std::initializer_list<runtime::Observer*> observers) {
   EmulatedRun run{settings, request.order, request.mouseInstalled};
   run.settings.endWhenStuck = true;
   AutoplaySource autoplay(request.hold, request.passes.value_or(1));
@@ -206,12 +207,12 @@ fs::path SidecarFor(const fs::path& video) {
   return sidecar;
 }
 
-int RunVideo(const VideoRequest& request, const RunSettings& settings,
+int RunVideo(const VideoRequest& request, const runtime::RunSettings& settings,
              const std::function<void()>& program) {
   if (!VideoContainerFor(request.file)) {
     std::cerr << "qzpresent: --video: cannot tell the kind of video from the name "
               << request.file.string() << "; use .mp4, .webm or .mkv\n";
-    return kStatusUsage;
+    return runtime::kStatusUsage;
   }
   // The run is computed once unseen: its subtitles go into the file's header, and its
   // length tells the progress. It is the same run, frame for frame, as the one recorded.
@@ -242,7 +243,8 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
     file.emplace(request.file, video);
   } catch (const VideoFileError& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
-    return e.kind() == VideoFileError::Kind::Container ? kStatusUsage : kStatusFailure;
+    return e.kind() == VideoFileError::Kind::Container ? runtime::kStatusUsage
+                                                       : runtime::kStatusFailure;
   }
 
   std::vector<Written> outputs;
@@ -252,7 +254,7 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
     wavOutput.path = *request.wav;
     try {
       wav.emplace(*request.wav);
-    } catch (const OutputError& e) {
+    } catch (const runtime::OutputError& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';
       wavOutput.failure = e.what();
     }
@@ -261,7 +263,7 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
   std::optional<CountedDumps> dumps;
   if (request.dump) dumps.emplace(dumpOutput);
 
-  int status = kStatusOk;
+  int status = runtime::kStatusOk;
   double length = 0;
   std::string videoLine;
   bool videoWritten = false;
@@ -284,7 +286,7 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
     videoLine = line;
   } catch (const VideoFileError& e) {
     std::cerr << "qzpresent: " << e.what() << '\n';
-    status = kStatusFailure;
+    status = runtime::kStatusFailure;
   }
   length = file->seconds();
 
@@ -293,7 +295,7 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
       wav->finish();
       wavOutput.what = Minutes(static_cast<double>(wav->samples()) / kSampleRate) +
                        " of the video's sound";
-    } catch (const OutputError& e) {
+    } catch (const runtime::OutputError& e) {
       std::cerr << "qzpresent: " << e.what() << '\n';
       wavOutput.failure = e.what();
     }
@@ -321,10 +323,10 @@ int RunVideo(const VideoRequest& request, const RunSettings& settings,
       std::cout << "qzpresent: wrote " << w.path.string() << ": " << w.what << '\n';
     } else {
       std::cout << "qzpresent: failed: " << w.path.string() << '\n';
-      if (status == kStatusOk) status = kStatusFailure;
+      if (status == runtime::kStatusOk) status = runtime::kStatusFailure;
     }
   }
   return status;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

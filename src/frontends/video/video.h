@@ -11,7 +11,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 struct VideoRequest {
   std::filesystem::path file;
@@ -19,7 +19,7 @@ struct VideoRequest {
   Aspect aspect = Aspect::Wide;
   double hold = 5;             // each prompt held this long (--autoplay)
   std::optional<int> passes;   // Yes at the N-th quit question (1 when not given)
-  ColourOrder order = ColourOrder::Default;
+  machine::ColourOrder order = machine::ColourOrder::Default;
   bool mouseInstalled = true;
   bool subtitlesShown = true;  // the English track on by default
   bool burnSubtitles = false;  // the English drawn into the picture too
@@ -35,7 +35,7 @@ std::filesystem::path SidecarFor(const std::filesystem::path& video);
 // Returns the exit status: 2 for a name whose container is not known, 1 for a path
 // that cannot be written or a failure while writing (no file is left that poses as
 // complete), otherwise the program's (128 + the signal when interrupted).
-int RunVideo(const VideoRequest& request, const RunSettings& settings,
+int RunVideo(const VideoRequest& request, const runtime::RunSettings& settings,
              const std::function<void()>& program);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

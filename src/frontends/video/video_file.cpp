@@ -28,7 +28,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace fs = std::filesystem;
 
 namespace {
@@ -448,7 +448,7 @@ struct VideoFile::Impl {
       }
       ::close(in);
       output->commit();
-    } catch (const OutputError& e) {
+    } catch (const runtime::OutputError& e) {
       ::close(in);
       failed = true;
       throw VideoFileError(VideoFileError::Kind::Write, e.what());
@@ -479,7 +479,7 @@ VideoFile::VideoFile(const fs::path& path, VideoSettings settings) : impl_(new I
 
   try {
     m.output.emplace(path);
-  } catch (const OutputError& e) {
+  } catch (const runtime::OutputError& e) {
     throw VideoFileError(VideoFileError::Kind::Path, e.what());
   }
   const fs::path scratch = ScratchFor(path, !m.output->seekable(), "part");
@@ -602,4 +602,4 @@ std::string VideoFile::encoders() const {
   return names;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -15,7 +15,7 @@
 
 #include "frontends/video/container_plan.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class VideoFileError : public std::runtime_error {
  public:
@@ -101,4 +101,4 @@ class VideoFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 extern const std::uint8_t kCp932Leads[256];
 extern const int kCp932DecodeSize;
 extern const std::uint8_t kCp932DecodePacked[];
@@ -20,11 +20,11 @@ extern const int kCp932DecodePackedSize;
 extern const int kCp932EncodeSize;
 extern const std::uint8_t kCp932EncodePacked[];
 extern const int kCp932EncodePackedSize;
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web
 
 namespace {
 
-using namespace qz::platform::web;
+using namespace qz::frontends::web;
 
 enum class Direction { ToCp932, FromCp932 };
 Direction gToCp932 = Direction::ToCp932;

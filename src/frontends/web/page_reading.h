@@ -13,7 +13,7 @@
 #include "frontends/common/english.h"
 #include "frontends/common/text_capture.h"
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 
 struct ScreenReading {
   std::vector<CapturedText> texts;  // without the pause prompt's Ready and clock
@@ -29,7 +29,7 @@ class PageReader {
 
   // The step as it begins, with the cue due now. `now` is the host's time, later than
   // the run's last moment after a jump's replay, which takes none.
-  ScreenReading read(const StepInfo& info, const Machine& machine, double now) {
+  ScreenReading read(const runtime::StepInfo& info, const machine::Machine& machine, double now) {
     capture_.forgetEarlierSteps();
     capture_.stepBegun(info, machine);
     const CapturedStep& step = capture_.steps().back();
@@ -49,7 +49,8 @@ class PageReader {
   // without text when the screen has begun to change, where the subtitles' last cue
   // ends. Only while `watched` is the screen looked at as it is drawn, which costs
   // time on every frame (a screen's texts drawn unwatched count as drawn at once).
-  std::optional<Cue> timePassed(double from, double until, const Machine& machine, bool watched) {
+  std::optional<Cue> timePassed(double from, double until, const machine::Machine& machine,
+                                bool watched) {
     if (watched) capture_.timePassed(from, until, machine);
     if (capture_.steps().empty()) return std::nullopt;
     if (capture_.changedSinceStep()) {
@@ -88,4 +89,4 @@ inline std::string EncodeTexts(const std::vector<CapturedText>& texts) {
   return out;
 }
 
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web

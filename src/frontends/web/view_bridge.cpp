@@ -15,7 +15,7 @@
 #include "platform/runtime/host.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 namespace {
 
 ViewSources gSources;
@@ -37,10 +37,12 @@ double Now() { return gSources.host != nullptr ? gSources.host->now() : 0; }
 
 void ServeView(const ViewSources& sources) { gSources = sources; }
 
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web
 
-using namespace qz::platform;
-using namespace qz::platform::web;
+using namespace qz;
+
+using namespace qz::frontends;
+using namespace qz::frontends::web;
 
 extern "C" EMSCRIPTEN_KEEPALIVE const double* qz_view_state() {
   const double now = Now();
@@ -88,7 +90,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qz_view_text(int which, int passStep
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* qz_view_next(int passStep) {
   if (gSources.album == nullptr) return nullptr;
   for (const AlbumStep& s : gSources.album->steps())
-    if (s.info.pass == 1 && s.info.passStep == passStep + 1 && IsPrompt(s.info.kind))
+    if (s.info.pass == 1 && s.info.passStep == passStep + 1 && runtime::IsPrompt(s.info.kind))
       return &s.picture.pixels.data()->r;
   return nullptr;
 }

@@ -8,24 +8,27 @@
 
 #include "frontends/presenter/notes.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 class Host;
-class ShowControls;
 class Runtime;
-class StepAlbum;
-}  // namespace qz::platform
+}  // namespace qz::runtime
 
-namespace qz::platform::web {
+namespace qz::frontends {
+class ShowControls;
+class StepAlbum;
+}  // namespace qz::frontends
+
+namespace qz::frontends::web {
 
 // The show's own parts that the view reads; they outlive the run.
 struct ViewSources {
   ShowControls* controls = nullptr;
-  const Runtime* runtime = nullptr;
+  const runtime::Runtime* runtime = nullptr;
   StepAlbum* album = nullptr;
   Notes* notes = nullptr;  // the notes file's, or empty for the English summaries
   std::optional<double> duration;
   int passLength = 0;
-  const Host* host = nullptr;  // whose clock the timer counts in
+  const runtime::Host* host = nullptr;  // whose clock the timer counts in
 };
 
 void ServeView(const ViewSources& sources);
@@ -33,7 +36,7 @@ void ServeView(const ViewSources& sources);
 // The countdown's colour, as the window's view chooses it.
 enum class ClockTone : int { Text = 0, Quiet = 1, Green = 2, Amber = 3, Red = 4 };
 
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web
 
 extern "C" {
 // The view's numbers at the host's time: the pass's step, the pass's length, the timer

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 
 enum class EventType : std::int32_t { None = 0, Key = 1, Move = 2, Button = 3 };
 
@@ -27,14 +27,14 @@ static_assert(sizeof(PageEvent) == 6 * 4 + kDomKeySize, "the page writes this la
 
 enum class PageString : int { Query = 0, Folder = 1 };
 
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web
 
 extern "C" {
 // Sleeps (the stack unwinds to the browser) for ms milliseconds, or until the page
 // takes a key or a button, so that the program answers within the frame.
 void qz_web_sleep(unsigned ms);
 // The oldest waiting event into *event; false when none waits.
-int qz_web_next_event(qz::platform::web::PageEvent* event);
+int qz_web_next_event(qz::frontends::web::PageEvent* event);
 // Draws a frame of packed RGB whose rows [top, bottom) changed since the last; hidePointer
 // hides the page's pointer over the picture, as the program draws its own. A step other
 // than 0 is the step this frame shows.

@@ -6,7 +6,7 @@
 #include "frontends/web/web_bridge.h"
 #include "frontends/web/web_input.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 using namespace web;
@@ -62,4 +62,4 @@ void WebEvents::sleepFor(double seconds) {
   lastYield_ = clock_();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 
 #include "frontends/live/live_input.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class WebEvents final : public LiveInput {
  public:
@@ -28,4 +28,4 @@ class WebEvents final : public LiveInput {
   double lastYield_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

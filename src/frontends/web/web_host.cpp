@@ -4,9 +4,9 @@
 
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-WebDevices::WebDevices(Machine& machine, const HostOptions& options)
+WebDevices::WebDevices(machine::Machine& machine, const HostOptions& options)
     : start(emscripten_get_now() / 1000.0),
       screen(options, machine.mouse),
       events([this] { return elapsed(); }),
@@ -14,7 +14,7 @@ WebDevices::WebDevices(Machine& machine, const HostOptions& options)
 
 double WebDevices::elapsed() const { return emscripten_get_now() / 1000.0 - start; }
 
-WebHost::WebHost(Machine& machine, const HostOptions& options)
+WebHost::WebHost(machine::Machine& machine, const HostOptions& options)
     : WebDevices(machine, options),
       LiveHost(machine, options, {screen, events, sound, [this] { return elapsed(); }, true}) {}
 
@@ -23,4 +23,4 @@ void WebHost::stepBegun(int step) {
   presentSoon();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,13 +10,15 @@
 #include "frontends/web/web_screen.h"
 #include "frontends/web/web_sound.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 struct Machine;
+}  // namespace qz::machine
+
+namespace qz::frontends {
 
 // The page's clock and devices come first, so that they are there before the host.
 struct WebDevices {
-  WebDevices(Machine& machine, const HostOptions& options);
+  WebDevices(machine::Machine& machine, const HostOptions& options);
   // Seconds of the page's monotonic clock since the host was made.
   double elapsed() const;
   double start;
@@ -27,11 +29,11 @@ struct WebDevices {
 
 class WebHost final : private WebDevices, public LiveHost {
  public:
-  WebHost(Machine& machine, const HostOptions& options);
+  WebHost(machine::Machine& machine, const HostOptions& options);
 
   // A step has begun: its screen goes to the canvas at the next yield, marked with the
   // step's number for whoever watches the page.
   void stepBegun(int step);
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

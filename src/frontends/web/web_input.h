@@ -17,7 +17,7 @@
 #include "frontends/controls/show_controls.h"
 #include "platform/runtime/step.h"
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 
 // A key by its DOM name (KeyboardEvent.key). A single character is typed text, which
 // reaches the program through KeysFromText; the names here are key presses.
@@ -216,9 +216,9 @@ struct HitArea {
 
 // Where the program's prompts take a click on row 25: "Ready" at the pause prompt, "Yes"
 // and "N o" at the quit question (as the prompts test the mouse).
-inline std::vector<HitArea> PromptHitAreas(std::optional<StepKind> prompt) {
-  if (prompt == StepKind::Pause) return {{0, 384, 39, 399}};
-  if (prompt == StepKind::Quit) return {{120, 384, 135, 399}, {152, 384, 167, 399}};
+inline std::vector<HitArea> PromptHitAreas(std::optional<runtime::StepKind> prompt) {
+  if (prompt == runtime::StepKind::Pause) return {{0, 384, 39, 399}};
+  if (prompt == runtime::StepKind::Quit) return {{120, 384, 135, 399}, {152, 384, 167, 399}};
   return {};
 }
 
@@ -238,7 +238,7 @@ struct Tap {
 // in that reach goes to the area's middle, so that the program sees it on the area; the
 // nearest area takes a tap that two reach. Locked, every tap is the program's.
 inline Tap MeaningOfTap(int x, int y, double finger, ControlMode mode, bool locked,
-                        std::optional<StepKind> prompt) {
+                        std::optional<runtime::StepKind> prompt) {
   if (!locked && mode != ControlMode::Show) return {TapMeaning::Host, x, y};
   const HitArea* nearest = nullptr;
   double nearestDistance = 0;
@@ -262,4 +262,4 @@ inline Tap MeaningOfTap(int x, int y, double finger, ControlMode mode, bool lock
   return {TapMeaning::Forward, x, y};
 }
 
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web

@@ -27,7 +27,9 @@
 
 namespace {
 
-using namespace qz::platform;
+using namespace qz;
+
+using namespace qz::frontends;
 
 template <class Read>
 std::string ReadText(Read read) {
@@ -56,7 +58,7 @@ int StepsOfAPass() {
 
 // What the page's taps are asked about, while the program sleeps.
 const ShowControls* gControls = nullptr;
-const Runtime* gRuntime = nullptr;
+const runtime::Runtime* gRuntime = nullptr;
 bool gLocked = false;
 
 // Kept for the presenter's view.
@@ -66,7 +68,8 @@ Notes gNotes;
 
 extern "C" EMSCRIPTEN_KEEPALIVE int qz_page_tap(int x, int y, double finger) {
   const ControlMode mode = gControls != nullptr ? gControls->state().mode : ControlMode::Show;
-  const std::optional<StepKind> prompt = gRuntime != nullptr ? gRuntime->openPrompt() : std::nullopt;
+  const std::optional<runtime::StepKind> prompt =
+      gRuntime != nullptr ? gRuntime->openPrompt() : std::nullopt;
   const web::Tap tap = web::MeaningOfTap(x, y, finger, mode, gLocked, prompt);
   return static_cast<int>(tap.meaning) << 20 | tap.y << 10 | tap.x;
 }
@@ -108,7 +111,7 @@ int main() {
   const int fragmentStep = web::StepOfFragment(ReadText(qz_page_fragment));
   const int startStep = fragmentStep > 0 ? fragmentStep : page.startStep;
 
-  RunSettings settings = RunSettingsFrom(page.host);
+  runtime::RunSettings settings = RunSettingsFrom(page.host);
   settings.commandLine = page.commandLine;
   settings.environment =
       [dat, nec = page.necColour](std::string_view name) -> std::optional<std::string> {
@@ -117,17 +120,18 @@ int main() {
     return std::nullopt;
   };
 
-  const ColourOrder order = page.necColour ? ColourOrder::Nec : ColourOrder::Default;
+  const machine::ColourOrder order =
+      page.necColour ? machine::ColourOrder::Nec : machine::ColourOrder::Default;
   StepAlbum album(settings, order, !page.host.noMouse);
   NavigationSource navigation([&album] { return album.passLength(); });
   std::optional<AutoplaySource> autoplay;
   if (page.host.autoplay) autoplay.emplace(*page.host.autoplay, page.host.passes);
-  Machine machine(order, !page.host.noMouse);
+  machine::Machine machine(order, !page.host.noMouse);
   WebHost host(machine, page.host);
   // The captions share a prompt's time as the video's subtitles do, for as long as the
   // video holds it, or autoplay does.
   web::PageMarks marks(host, page.host.autoplay.value_or(VideoRequest{}.hold));
-  Runtime runtime(machine, host, std::move(settings));
+  runtime::Runtime runtime(machine, host, std::move(settings));
   // The presenter's moves come last: at a prompt autoplay goes first.
   if (autoplay) runtime.addSource(*autoplay);
   runtime.addSource(navigation);
@@ -142,7 +146,7 @@ int main() {
                   page.host.duration.value_or(0), static_cast<int>(gNotes.size()));
   // A link to a step opens there by the replay of a jump, before anything is shown.
   if (startStep > 1) navigation.request({Move::ToStep, startStep});
-  const int status = runtime.run(qz::driver::Start);
+  const int status = runtime.run(qz::program::driver::Start);
   gControls = nullptr;
   gRuntime = nullptr;
   web::ServeView({});

@@ -6,11 +6,11 @@
 #include "frontends/web/web_bridge.h"
 #include "platform/machine/mouse_driver.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
-static_assert(sizeof(Rgb) == 3, "the frame goes to the page as packed RGB");
+static_assert(sizeof(machine::Rgb) == 3, "the frame goes to the page as packed RGB");
 
 // The keyboard lock keeps a short Esc in fullscreen for the page (a long one still
 // leaves); browsers without it leave fullscreen on Esc as before.
@@ -25,15 +25,16 @@ EM_JS(void, qz_web_take_escape, (int take), {
 });
 }  // namespace
 
-WebScreen::WebScreen(const HostOptions& options, const MouseDriver& mouse) : mouse_(mouse) {
+WebScreen::WebScreen(const HostOptions& options, const machine::MouseDriver& mouse)
+    : mouse_(mouse) {
   qz_web_configure(options.aspect == Aspect::Standard, options.smooth, options.locked);
 }
 
 double WebScreen::frameInterval() const { return kFrame; }
 
-void WebScreen::present(const Image& frame, PixelRows rows) {
-  qz_web_present(reinterpret_cast<const std::uint8_t*>(frame.pixels.data()), kScreenWidth,
-                 kScreenHeight, mouse_.pointerShown(), stepToMark_, rows.top, rows.bottom);
+void WebScreen::present(const machine::Image& frame, PixelRows rows) {
+  qz_web_present(reinterpret_cast<const std::uint8_t*>(frame.pixels.data()), machine::kScreenWidth,
+                 machine::kScreenHeight, mouse_.pointerShown(), stepToMark_, rows.top, rows.bottom);
   stepToMark_ = 0;
 }
 
@@ -45,7 +46,7 @@ void WebScreen::controlsChanged(const ShowControls& controls) {
 }
 
 PictureLayout WebScreen::layout() const {
-  return LayoutPicture({kScreenWidth, kScreenHeight}, Aspect::Wide, false);
+  return LayoutPicture({machine::kScreenWidth, machine::kScreenHeight}, Aspect::Wide, false);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

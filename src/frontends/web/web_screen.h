@@ -6,18 +6,20 @@
 #include "frontends/common/host_options.h"
 #include "frontends/live/live_screen.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 class MouseDriver;
+}  // namespace qz::machine
+
+namespace qz::frontends {
 
 class WebScreen final : public LiveScreen {
  public:
-  WebScreen(const HostOptions& options, const MouseDriver& mouse);
+  WebScreen(const HostOptions& options, const machine::MouseDriver& mouse);
 
   double frameInterval() const override;
   bool takesFrames() const override { return true; }
   bool stale() const override { return false; }
-  void present(const Image& frame, PixelRows rows) override;
+  void present(const machine::Image& frame, PixelRows rows) override;
   // The page maps its pointer onto the picture itself: the frame as it is.
   PictureLayout layout() const override;
   // While the presenter takes Esc (a blank, the overview, a step number typed), the
@@ -28,9 +30,9 @@ class WebScreen final : public LiveScreen {
   void markStep(int step) { stepToMark_ = step; }
 
  private:
-  const MouseDriver& mouse_;
+  const machine::MouseDriver& mouse_;
   int stepToMark_ = 0;
   bool escapeTaken_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

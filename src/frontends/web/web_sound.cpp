@@ -5,10 +5,10 @@
 #include "frontends/common/beeper_wave.h"
 #include "frontends/web/web_bridge.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // The wave is rendered here, at the page's own rate, as the window's and the WAV's.
-void WebSound::play(const Note& note) {
+void WebSound::play(const machine::Note& note) {
   if (volume_ <= 0) return;
   const int rate = qz_web_audio_rate();
   if (rate <= 0) return;  // no sound until the first key or click
@@ -18,4 +18,4 @@ void WebSound::play(const Note& note) {
               cut.data(), static_cast<int>(cut.size()));
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

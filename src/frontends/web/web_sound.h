@@ -5,13 +5,13 @@
 #include "frontends/common/host_options.h"
 #include "frontends/live/live_sound.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class WebSound final : public LiveSound {
  public:
   explicit WebSound(const HostOptions& options) : volume_(options.mute ? 0 : options.volume) {}
 
-  void play(const Note& note) override;
+  void play(const machine::Note& note) override;
   // The page's audio clock is not the program's to read: the program's reckoning holds.
   std::optional<double> untilNextNote() override { return std::nullopt; }
 
@@ -19,4 +19,4 @@ class WebSound final : public LiveSound {
   int volume_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

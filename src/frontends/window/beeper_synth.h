@@ -12,7 +12,7 @@
 #include "frontends/common/beeper_wave.h"
 #include "platform/machine/beeper.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class BeeperSynth {
  public:
@@ -29,7 +29,7 @@ class BeeperSynth {
   // let end. A note that would start in the past, or well ahead of the device after a
   // silence, ties the clocks again. Only a note that the program started over the
   // previous one (a beep over a tone) cuts it.
-  void play(const Note& note) {
+  void play(const machine::Note& note) {
     if (note.duration <= 0) return;
     const std::int64_t length = std::max<std::int64_t>(1, toSamples(note.duration));
     std::int64_t start = position_ + lead_;
@@ -91,4 +91,4 @@ class BeeperSynth {
   BeeperVoices voices_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 #endif
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 
@@ -90,4 +90,4 @@ void DisplayClosing() {
 
 bool DisplayLost() { return lost.load(); }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,7 +5,7 @@
 
 struct SDL_Window;
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Takes over Xlib's error handlers, before the video starts: SDL keeps the handler it
 // found and puts it back as it closes its connections, and errors still on their way
@@ -23,4 +23,4 @@ void DisplayClosing();
 // may be drawn or torn down through it. Says so on standard error once.
 bool DisplayLost();
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

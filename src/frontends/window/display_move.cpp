@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr Uint32 kSettleMs = 200;
@@ -46,4 +46,4 @@ void MoveToDisplays(std::span<const std::pair<SDL_Window*, int>> moves) {
     if (fullscreen[i]) SDL_SetWindowFullscreen(moves[i].first, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

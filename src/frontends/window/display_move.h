@@ -7,11 +7,11 @@
 #include <span>
 #include <utility>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // Each window centred on its display and no larger than it; fullscreen there when it
 // was fullscreen. Waits (a fifth of a second at most) for the window manager to have
 // moved them before they fill their new displays.
 void MoveToDisplays(std::span<const std::pair<SDL_Window*, int>> moves);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

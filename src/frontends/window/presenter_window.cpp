@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr const char* kTitle = "QZ観光案内システム: presenter's view";
@@ -19,7 +19,7 @@ constexpr double kClockGrace = 0.6;
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGB888;
 
 // Only the rows [top, bottom) of the picture: at a prompt, the clock's.
-void Upload(SDL_Texture* texture, const Image& image, int top, int bottom) {
+void Upload(SDL_Texture* texture, const machine::Image& image, int top, int bottom) {
   if (top >= bottom) return;
   const SDL_Rect band{0, top, image.width, bottom - top};
   void* pixels = nullptr;
@@ -28,7 +28,7 @@ void Upload(SDL_Texture* texture, const Image& image, int top, int bottom) {
   for (int y = top; y < bottom; ++y) {
     auto* row =
         reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + (y - top) * pitch);
-    const Rgb* from = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    const machine::Rgb* from = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
     for (int x = 0; x < image.width; ++x)
       row[x] = (std::uint32_t{from[x].r} << 16) | (std::uint32_t{from[x].g} << 8) | from[x].b;
   }
@@ -45,7 +45,7 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
   window_ = SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags);
   if (window_ == nullptr)
     throw std::runtime_error(std::string("cannot open the presenter's view: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  SDL_SetWindowMinimumSize(window_, machine::kScreenWidth / 2, machine::kScreenHeight / 2);
   id_ = SDL_GetWindowID(window_);
   if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -58,8 +58,8 @@ PresenterWindow::PresenterWindow(const Rect& bounds, bool fullscreen, bool softw
   // Waiting for the display's refresh here would halve the presentation's frames: the
   // view is shown when it changes, the presentation's own present keeps the pace.
   SDL_RenderSetVSync(renderer_, 0);
-  live_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                            kScreenHeight);
+  live_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, machine::kScreenWidth,
+                            machine::kScreenHeight);
   if (live_ == nullptr)
     throw std::runtime_error(std::string("cannot draw the presenter's view: ") + SDL_GetError());
   targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
@@ -82,7 +82,7 @@ void PresenterWindow::attach(PresenterContent* content) {
   viewNeeded_ = wholeNeeded_ = true;
 }
 
-void PresenterWindow::live(const Image& frame, int top, int bottom) {
+void PresenterWindow::live(const machine::Image& frame, int top, int bottom) {
   // The texture starts with nothing in it: the first frame goes in whole.
   if (!hasLive_) top = 0, bottom = frame.height;
   Upload(live_, frame, top, bottom);
@@ -194,10 +194,10 @@ void PresenterWindow::presentParts(bool clocks) {
 // nearest-neighbour, the last, fractional step linear.
 void PresenterWindow::copyLive(const SDL_Rect& dst) {
   if (dst.w <= 0 || dst.h <= 0) return;
-  const int fx = (dst.w + kScreenWidth - 1) / kScreenWidth;
-  const int fy = (dst.h + kScreenHeight - 1) / kScreenHeight;
-  const bool whole = dst.w == fx * kScreenWidth && dst.h == fy * kScreenHeight;
-  const Size stage{fx * kScreenWidth, fy * kScreenHeight};
+  const int fx = (dst.w + machine::kScreenWidth - 1) / machine::kScreenWidth;
+  const int fy = (dst.h + machine::kScreenHeight - 1) / machine::kScreenHeight;
+  const bool whole = dst.w == fx * machine::kScreenWidth && dst.h == fy * machine::kScreenHeight;
+  const Size stage{fx * machine::kScreenWidth, fy * machine::kScreenHeight};
   if (!whole && (fx > 1 || fy > 1) && targets_ && !(stage_ != nullptr && stageSize_ == stage)) {
     if (stage_ != nullptr) SDL_DestroyTexture(stage_);
     stage_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, stage.w, stage.h);
@@ -257,4 +257,4 @@ std::optional<GraphicsPoint> PresenterWindow::graphicsAt(int windowX, int window
   return ToGraphics(r, px, py);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -15,7 +15,7 @@
 #include "frontends/window/surface_put.h"
 #include "platform/machine/composite.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class PresenterWindow {
  public:
@@ -33,7 +33,7 @@ class PresenterWindow {
 
   // The frame the presentation window shows now, of which the rows [top, bottom) are
   // new (all of them by default).
-  void live(const Image& frame, int top = 0, int bottom = kScreenHeight);
+  void live(const machine::Image& frame, int top = 0, int bottom = machine::kScreenHeight);
   void windowEvent(const SDL_WindowEvent& event);
   // Draws what changed, when it may; returns when it must be looked at again.
   double update(double now);
@@ -83,4 +83,4 @@ class PresenterWindow {
   std::uint64_t draws_ = 0, presents_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

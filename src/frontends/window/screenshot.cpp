@@ -8,9 +8,9 @@
 #include "platform/machine/composite.h"
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
+std::optional<std::filesystem::path> TakeScreenshot(const machine::Machine& machine,
                                                     const std::filesystem::path& folder,
                                                     int& next) {
   namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
       if (!fs::exists(path)) break;
     }
     ++next;
-    WritePng(path, Compose(machine, true));
+    WritePng(path, machine::Compose(machine, true));
     std::cerr << "qzpresent: screenshot " << path.string() << '\n';
     return path;
   } catch (const std::exception& e) {
@@ -33,4 +33,4 @@ std::optional<std::filesystem::path> TakeScreenshot(const Machine& machine,
   return std::nullopt;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

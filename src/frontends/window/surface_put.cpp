@@ -11,7 +11,7 @@
 #include <X11/Xutil.h>
 #endif
 
-namespace qz::platform {
+namespace qz::frontends {
 
 SurfacePut::SurfacePut(SDL_Window* window) : window_(window) {
 #if defined(QZ_HAVE_X11)
@@ -102,4 +102,4 @@ bool SurfacePut::put(std::span<const SDL_Rect> rects) {
 #endif
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

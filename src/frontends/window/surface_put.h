@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class SurfacePut {
  public:
@@ -41,4 +41,4 @@ class SurfacePut {
   bool known_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -1,11 +1,11 @@
 #include "frontends/window/window_host.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
-WindowDevices::WindowDevices(Machine& machine, const HostOptions& options)
+WindowDevices::WindowDevices(machine::Machine& machine, const HostOptions& options)
     : screen(options), input(machine, options, screen), sound(options) {}
 
-WindowHost::WindowHost(Machine& machine, const HostOptions& options)
+WindowHost::WindowHost(machine::Machine& machine, const HostOptions& options)
     : WindowDevices(machine, options),
       LiveHost(
           machine, options,
@@ -18,4 +18,4 @@ WindowHost::~WindowHost() {
   if (input.closed()) sound.cut();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

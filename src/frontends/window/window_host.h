@@ -11,14 +11,17 @@
 #include "frontends/window/window_screen.h"
 #include "frontends/window/window_sound.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 struct Machine;
+}  // namespace qz::machine
+
+namespace qz::frontends {
+
 class PresenterContent;
 
 // The devices come first, so that they are there before the host and outlive it.
 struct WindowDevices {
-  WindowDevices(Machine& machine, const HostOptions& options);
+  WindowDevices(machine::Machine& machine, const HostOptions& options);
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   WindowScreen screen;
   WindowInput input;
@@ -31,11 +34,11 @@ class WindowHost final : private WindowDevices, public LiveHost {
   // Throws DisplayError (window_placement.h) for a display the desktop does not have,
   // std::runtime_error when there is no display to open it on. Without an audio device
   // the run goes on silently (said once).
-  WindowHost(Machine& machine, const HostOptions& options);
+  WindowHost(machine::Machine& machine, const HostOptions& options);
   ~WindowHost() override;
 
   // With --presenter: what its view shows (until then it stays black).
   void attachPresenterView(PresenterContent* content) { screen.attachView(content); }
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,7 +9,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 
@@ -80,7 +80,7 @@ bool WindowInput::waitUntil(double wake, bool exact, InputTargets& to) {
 
 void WindowInput::close() {
   closed_ = true;
-  throw ProgramExit{kStatusOk};
+  throw runtime::ProgramExit{runtime::kStatusOk};
 }
 
 bool WindowInput::handle(const SDL_Event& e, InputTargets& to) {
@@ -294,4 +294,4 @@ double WindowInput::nextChange(double now) const {
   return pointerInWindow_ ? hostPointer_.nextChange(now) : 1e300;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -15,14 +15,17 @@
 #include "frontends/common/host_pointer.h"
 #include "frontends/live/live_input.h"
 
-namespace qz::platform {
-
+namespace qz::machine {
 struct Machine;
+}  // namespace qz::machine
+
+namespace qz::frontends {
+
 class WindowScreen;
 
 class WindowInput final : public LiveInput {
  public:
-  WindowInput(Machine& machine, const HostOptions& options, WindowScreen& screen)
+  WindowInput(machine::Machine& machine, const HostOptions& options, WindowScreen& screen)
       : machine_(machine), shots_(options.shots.value_or(".")), screen_(screen) {}
 
   bool pump(InputTargets& to) override;
@@ -44,7 +47,7 @@ class WindowInput final : public LiveInput {
   bool overPicture() const;
   [[noreturn]] void close();
 
-  Machine& machine_;
+  machine::Machine& machine_;
   std::filesystem::path shots_;
   WindowScreen& screen_;
   bool pointerInWindow_ = false;
@@ -61,4 +64,4 @@ class WindowInput final : public LiveInput {
   bool closed_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

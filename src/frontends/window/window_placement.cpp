@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // Room between two windows side by side for the window manager's borders.
@@ -92,4 +92,4 @@ WindowPlacement PlaceWindows(const std::vector<Rect>& usable, const HostOptions&
   return p;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

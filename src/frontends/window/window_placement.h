@@ -9,7 +9,7 @@
 #include "frontends/common/host_options.h"
 #include "frontends/common/picture_layout.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 // A display that the desktop does not have: the presenter's to mend, like an option.
 class DisplayError : public std::runtime_error {
@@ -36,4 +36,4 @@ inline constexpr int kPresenterWindowLeast = 640;
 WindowPlacement PlaceWindows(const std::vector<Rect>& usable, const HostOptions& options,
                              Size presentation);
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -14,14 +14,14 @@
 #include "frontends/window/display_move.h"
 #include "frontends/window/window_placement.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 
 constexpr const char* kTitle = "QZ観光案内システム";
 constexpr double kDefaultRefresh = 60.0;
 
-static_assert(sizeof(Rgb) == 3, "the frame goes to the texture as packed RGB");
+static_assert(sizeof(machine::Rgb) == 3, "the frame goes to the texture as packed RGB");
 
 // Without a GPU device node, OpenGL could only be drawn by the processor; not even
 // trying spares loading a whole compiler for it.
@@ -108,7 +108,7 @@ void WindowScreen::open(const HostOptions& options) {
   window_ = SDL_CreateWindow(kTitle, x, y, size.w, size.h, flags);
   if (window_ == nullptr)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  SDL_SetWindowMinimumSize(window_, machine::kScreenWidth / 2, machine::kScreenHeight / 2);
   WatchDisplay(window_);
 
   const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
@@ -136,7 +136,7 @@ void WindowScreen::open(const HostOptions& options) {
   if (rendererName_ == "software") put_ = std::make_unique<SurfacePut>(window_);
 
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                             kScreenWidth, kScreenHeight);
+                             machine::kScreenWidth, machine::kScreenHeight);
   if (frame_ == nullptr)
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
@@ -206,13 +206,13 @@ PictureLayout WindowScreen::layout() const {
 
 // Minimised, the window still takes frames for the view's live picture; its own draw
 // waits until it is shown again, whole.
-void WindowScreen::present(const Image& frame, PixelRows rows) {
+void WindowScreen::present(const machine::Image& frame, PixelRows rows) {
   if (textureLost_) rows = PixelRows::Whole();
   textureLost_ = false;
   if (!rows.empty()) {
-    const SDL_Rect band{0, rows.top, kScreenWidth, rows.bottom - rows.top};
-    SDL_UpdateTexture(frame_, &band, frame.pixels.data() + rows.top * kScreenWidth,
-                      kScreenWidth * static_cast<int>(sizeof(Rgb)));
+    const SDL_Rect band{0, rows.top, machine::kScreenWidth, rows.bottom - rows.top};
+    SDL_UpdateTexture(frame_, &band, frame.pixels.data() + rows.top * machine::kScreenWidth,
+                      machine::kScreenWidth * static_cast<int>(sizeof(machine::Rgb)));
   }
   drawRows_.add(rows.top, rows.bottom);
   ++frames_;
@@ -221,7 +221,7 @@ void WindowScreen::present(const Image& frame, PixelRows rows) {
   ++presents_;
 }
 
-void WindowScreen::presentLive(const Image& frame, PixelRows rows) {
+void WindowScreen::presentLive(const machine::Image& frame, PixelRows rows) {
   if (view_) view_->live(frame, rows.top, rows.bottom);
 }
 
@@ -245,7 +245,7 @@ void WindowScreen::draw() {
                     drawnLayout_.direct();
   if (band) {
     if (drawRows_.empty()) return;
-    const SDL_Rect src{0, drawRows_.top, kScreenWidth, drawRows_.bottom - drawRows_.top};
+    const SDL_Rect src{0, drawRows_.top, machine::kScreenWidth, drawRows_.bottom - drawRows_.top};
     const Rect rows = PictureRowsInOutput(l.picture, drawRows_.top, drawRows_.bottom);
     const SDL_Rect dst{rows.x, rows.y, rows.w, rows.h};
     SDL_RenderCopy(renderer_, frame_, &src, &dst);
@@ -353,4 +353,4 @@ GraphicsPoint WindowScreen::graphicsAt(int windowX, int windowY) const {
   return ToGraphics(layout().picture, (windowX + 0.5) * sx, (windowY + 0.5) * sy);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

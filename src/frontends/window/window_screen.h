@@ -17,7 +17,7 @@
 #include "frontends/window/presenter_window.h"
 #include "frontends/window/surface_put.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class PresenterContent;
 
@@ -34,14 +34,14 @@ class WindowScreen final : public LiveScreen {
   double frameInterval() const override { return refreshInterval_; }
   bool takesFrames() const override { return visible() || view_ != nullptr; }
   bool stale() const override { return wholeWindow_ && visible(); }
-  void present(const Image& frame, PixelRows rows) override;
+  void present(const machine::Image& frame, PixelRows rows) override;
   PictureLayout layout() const override;
   double tend(double now) override;
   bool lost() const override;
   bool hasView() const override { return view_ != nullptr; }
   bool viewShown() const override { return view_ && view_->shown(); }
   void showView() override;
-  void presentLive(const Image& frame, PixelRows rows) override;
+  void presentLive(const machine::Image& frame, PixelRows rows) override;
   // The view's close: it is hidden, and the show runs on.
   void hideView();
 
@@ -102,4 +102,4 @@ class WindowScreen final : public LiveScreen {
   std::unique_ptr<PresenterWindow> view_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-namespace qz::platform {
+namespace qz::frontends {
 
 namespace {
 constexpr int kAudioRate = 48000;
@@ -120,7 +120,7 @@ void WindowSound::wake() {
   reopenLongest_ = std::max(reopenLongest_, now() - from);
 }
 
-void WindowSound::play(const Note& note) {
+void WindowSound::play(const machine::Note& note) {
   openOnce();
   wake();
   if (device_ == 0) return;
@@ -156,4 +156,4 @@ WindowSound::~WindowSound() {
                  reopens_, reopenLongest_ * 1000);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

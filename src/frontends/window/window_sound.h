@@ -14,7 +14,7 @@
 #include "frontends/live/live_sound.h"
 #include "frontends/window/beeper_synth.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 
 class WindowSound final : public LiveSound {
  public:
@@ -24,7 +24,7 @@ class WindowSound final : public LiveSound {
   WindowSound(const WindowSound&) = delete;
   WindowSound& operator=(const WindowSound&) = delete;
 
-  void play(const Note& note) override;
+  void play(const machine::Note& note) override;
   std::optional<double> untilNextNote() override;
   void rest(bool waitingForInput) override;
   void wake() override;
@@ -55,4 +55,4 @@ class WindowSound final : public LiveSound {
   std::optional<BeeperSynth> synth_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::frontends

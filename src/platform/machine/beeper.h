@@ -1,7 +1,7 @@
 // The beeper's notes on the program's timeline (seconds since start).
 #pragma once
 
-namespace qz::platform {
+namespace qz::machine {
 
 struct Note {
   double start;      // seconds on the timeline
@@ -36,4 +36,4 @@ class Beeper {
   double toneBusyUntil_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -4,7 +4,7 @@
 
 #include "platform/machine/glyph_rom.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -54,4 +54,4 @@ void CharGenerator::writeUserByte(std::uint16_t code, int half, int line, std::u
   ++version_;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -7,7 +7,7 @@
 
 #include "platform/machine/version.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 inline constexpr int kUserDefinedRow = 0x76;
 
@@ -36,4 +36,4 @@ class CharGenerator {
   std::uint64_t version_ = FreshVersion();
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

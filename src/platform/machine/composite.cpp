@@ -5,7 +5,7 @@
 
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -86,4 +86,4 @@ void ComposeRows(const Machine& machine, Image& image, int top, int bottom, bool
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -6,7 +6,7 @@
 
 #include "platform/machine/palette.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 struct Machine;
 
@@ -28,4 +28,4 @@ Image Compose(const Machine& machine, bool blinkLit = true);
 // other rows left as they are: all a front end redraws when only those rows changed.
 void ComposeRows(const Machine& machine, Image& image, int top, int bottom, bool blinkLit = true);
 
-}  // namespace qz::platform
+}  // namespace qz::machine

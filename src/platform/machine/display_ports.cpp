@@ -2,7 +2,7 @@
 
 #include "platform/machine/char_generator.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -56,4 +56,4 @@ int DisplayPorts::in(int port) {
   return value;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::machine {
 
 class CharGenerator;
 
@@ -64,4 +64,4 @@ class DisplayPorts {
   std::vector<PortAccess>* trace_ = nullptr;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 struct Box {
@@ -77,4 +77,4 @@ void DrawnTexts::finishRun() {
   if (texts_.size() > kMaxTexts) texts_.pop_front();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -13,7 +13,7 @@
 
 #include "platform/machine/graphics_plane.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 struct EnlargedText {
   std::vector<std::uint16_t> codes;                // character generator codes, in drawing order
@@ -45,4 +45,4 @@ class DrawnTexts {
   bool newCode_ = false;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

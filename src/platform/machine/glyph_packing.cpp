@@ -3,7 +3,7 @@
 
 #include "platform/machine/glyph_rom.h"
 
-namespace qz::platform::rom {
+namespace qz::machine::rom {
 namespace {
 
 constexpr std::size_t kFull = kRowCount * kRowCount;
@@ -65,4 +65,4 @@ bool Unpack(std::span<const std::uint8_t> packed, Tables& tables) {
   return true;
 }
 
-}  // namespace qz::platform::rom
+}  // namespace qz::machine::rom

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace qz::platform::rom {
+namespace qz::machine::rom {
 
 inline constexpr int kRowCount = 94;  // JIS rows and cells 21h-7Eh
 
@@ -30,4 +30,4 @@ std::vector<std::uint8_t> Pack(const Tables& tables);
 // Into tables that are all zero; false when the data does not fit them.
 bool Unpack(std::span<const std::uint8_t> packed, Tables& tables);
 
-}  // namespace qz::platform::rom
+}  // namespace qz::machine::rom

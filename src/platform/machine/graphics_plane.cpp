@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -93,4 +93,4 @@ void GraphicsPlane::line(int x1, int y1, int x2, int y2, int colour, LineKind ki
   if (changed) ++version_;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -7,7 +7,7 @@
 
 #include "platform/machine/version.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 400;
@@ -35,4 +35,4 @@ class GraphicsPlane {
   std::uint64_t version_ = FreshVersion();
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

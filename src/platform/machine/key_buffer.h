@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-namespace qz::platform {
+namespace qz::machine {
 
 class KeyBuffer {
  public:
@@ -25,4 +25,4 @@ class KeyBuffer {
   std::deque<std::string> keys_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

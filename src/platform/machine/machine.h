@@ -11,7 +11,7 @@
 #include "platform/machine/palette.h"
 #include "platform/machine/text_plane.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 struct Machine {
   explicit Machine(ColourOrder order = ColourOrder::Default, bool mouseInstalled = true)
@@ -43,4 +43,4 @@ struct Machine {
   DrawnTexts drawnTexts;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

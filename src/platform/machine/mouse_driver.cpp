@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -132,4 +132,4 @@ void MouseDriver::hostButton(bool left, bool down) {
   at = {x_, y_};
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

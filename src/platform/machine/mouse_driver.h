@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qz::platform {
+namespace qz::machine {
 
 // The software-interrupt service's register block: AX, BX, CX, DX, BP, SI, DI, FLAGS.
 using RegisterBlock = std::array<std::int16_t, 8>;
@@ -71,4 +71,4 @@ class MouseDriver {
   std::uint64_t buttonChanges_ = 0;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -1,6 +1,6 @@
 #include "platform/machine/palette.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 int DefaultPaletteValue(int index) {
   if (index == 8) return 0x777;
@@ -32,4 +32,4 @@ Rgb Palette::rgb(int index) const {
   return {level(high), level(middle), level(v)};
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

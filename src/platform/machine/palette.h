@@ -6,7 +6,7 @@
 
 #include "platform/machine/version.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 // Default: values read &H0RGB. Nec (NECCOLOR present): values read &H0GRB.
 enum class ColourOrder { Default, Nec };
@@ -39,4 +39,4 @@ class Palette {
   std::uint64_t version_ = FreshVersion();
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

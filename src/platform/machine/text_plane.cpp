@@ -4,7 +4,7 @@
 
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 namespace {
 
@@ -135,4 +135,4 @@ void TextPlane::setAttributeByte(int offset, std::uint8_t value) {
   ++version_;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -9,7 +9,7 @@
 
 #include "platform/machine/version.h"
 
-namespace qz::platform {
+namespace qz::machine {
 
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextColumns = 80;
@@ -94,4 +94,4 @@ class TextPlane {
   std::uint64_t version_ = FreshVersion();
 };
 
-}  // namespace qz::platform
+}  // namespace qz::machine

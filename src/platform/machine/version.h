@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-namespace qz::platform {
+namespace qz::machine {
 
 inline std::uint64_t FreshVersion() {
   static std::atomic<std::uint64_t> parts{0};
   return (parts.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -3,7 +3,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 
 std::string Mid(std::string_view s, int start, std::optional<int> length) {
   if (start < 1 || (length && *length < 0)) Raise(Err::IllegalFunctionCall, "MID$");
@@ -52,4 +52,4 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

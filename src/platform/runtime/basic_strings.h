@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 // MID$: from start (1-based), length bytes or to the end; start below 1 is error 5.
 std::string Mid(std::string_view s, int start, std::optional<int> length = {});
@@ -18,4 +18,4 @@ std::string Fixed(std::string_view s, std::size_t length);
 // a-z and the full-width a-z (8281h-829Ah) to upper case; other bytes unchanged.
 std::string UpperCase(std::string_view s);
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

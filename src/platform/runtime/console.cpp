@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 void WriteConsole(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

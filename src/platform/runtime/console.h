@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 // The run's messages on standard error, written through C's stdio: iostreams would pull
 // the whole of the locale machinery into the page for a few lines.
 void WriteConsole(std::string_view text);
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -3,7 +3,7 @@
 
 #include "platform/machine/beeper.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 
 class Host {
  public:
@@ -19,7 +19,7 @@ class Host {
   virtual void advance(double until, bool wakeOnInput) = 0;
   // A note that the beeper starts now, or, for a tone that waited, where the previous
   // tone ends.
-  virtual void playNote(const Note& /*note*/) {}
+  virtual void playNote(const machine::Note& /*note*/) {}
   // When, on the timeline, the next tone is due after the notes played so far: the
   // tone waits for this. A front end with an audio device answers by the device's
   // clock, early enough to queue the next note in time; the program's own reckoning is
@@ -30,4 +30,4 @@ class Host {
   virtual void holdScreen() {}
 };
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
@@ -96,4 +96,4 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
   }
 }
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 // The real font file is 1 KiB, a long script a few KiB.
 inline constexpr std::size_t kInputFileLimit = std::size_t{1} << 20;
@@ -35,4 +35,4 @@ struct InputFile {
 // while it is read is refused too.
 InputFile ReadInputFile(const std::filesystem::path& path, std::size_t limit = kInputFileLimit);
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

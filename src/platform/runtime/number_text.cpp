@@ -10,7 +10,7 @@
 #include "compat/from_chars_double.h"
 #include "platform/runtime/runtime_error.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 constexpr bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -172,4 +172,4 @@ std::int32_t NearestInt32(double value, std::string_view where) {
   return NearestInt<std::int32_t>(value, where);
 }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

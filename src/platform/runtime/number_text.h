@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 // Blanks, tabs and line feeds are skipped wherever they stand; "&H" (either case)
 // reads hexadecimal digits; otherwise an optional sign, digits, a decimal point and
@@ -21,4 +21,4 @@ double HexFromText(std::string_view text);
 std::int16_t NearestInt16(double value, std::string_view where = "CINT");
 std::int32_t NearestInt32(double value, std::string_view where = "CLNG");
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

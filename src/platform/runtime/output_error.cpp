@@ -4,9 +4,9 @@
 
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 
 OutputError::OutputError(const std::filesystem::path& path, std::string_view why)
     : std::runtime_error("cannot write " + Printable(path.string()) + ": " + std::string(why)) {}
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

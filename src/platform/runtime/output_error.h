@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 class OutputError : public std::runtime_error {
  public:
@@ -15,4 +15,4 @@ class OutputError : public std::runtime_error {
   OutputError(const std::filesystem::path& path, std::string_view why);
 };
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 struct Field {
@@ -120,4 +120,4 @@ std::string FormatUsing(std::string_view format, std::span<const double> numbers
   return out;
 }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

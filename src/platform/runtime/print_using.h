@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 // Each run of "#" (with an optional "." and more "#") takes the next number, rounded
 // to the positions after its point; a number too wide for its field is printed whole
 // after "%". Without a number left for a field the rest of the format is dropped.
 std::string FormatUsing(std::string_view format, std::span<const double> numbers);
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

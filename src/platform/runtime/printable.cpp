@@ -1,6 +1,6 @@
 #include "platform/runtime/printable.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
@@ -66,4 +66,4 @@ std::string Printable(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

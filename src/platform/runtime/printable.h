@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 inline constexpr std::size_t kPrintableCharacters = 200;
 
@@ -16,4 +16,4 @@ inline constexpr std::size_t kPrintableCharacters = 200;
 // as one) the rest is left out and "..." ends the text.
 std::string Printable(std::string_view text, std::size_t limit = kPrintableCharacters);
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

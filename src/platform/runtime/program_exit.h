@@ -2,7 +2,7 @@
 // script used up, signals): unwound to the top level, which finishes the outputs.
 #pragma once
 
-namespace qz::platform {
+namespace qz::runtime {
 
 struct ProgramExit {
   int status;
@@ -20,4 +20,4 @@ inline constexpr int kStatusFailure = 1;  // run-time error report, missing mous
 inline constexpr int kStatusUsage = 2;    // malformed host option or script line
 inline constexpr int kStatusStuck = 3;  // a headless prompt that no input can reach
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -19,7 +19,7 @@
 #include "platform/runtime/program_exit.h"
 #include "platform/runtime/signals.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 Runtime* gCurrent = nullptr;
@@ -48,7 +48,7 @@ std::string ParentFolder(std::string_view path) {
 
 }  // namespace
 
-Runtime::Runtime(Machine& machine, Host& host, RunSettings settings)
+Runtime::Runtime(machine::Machine& machine, Host& host, RunSettings settings)
     : machine_(machine), host_(host), settings_(std::move(settings)), outer_(gCurrent) {
   if (!settings_.environment) settings_.environment = ProcessEnvironment;
   gCurrent = this;
@@ -87,7 +87,7 @@ int Runtime::run(const std::function<void()>& program) {
 int Runtime::runProgram(const std::function<void()>& program) {
   try {
     program();
-  } catch (const rt::RuntimeError& error) {
+  } catch (const runtime::RuntimeError& error) {
     int status = kStatusFailure;
     try {
       errorReport(error);
@@ -289,7 +289,7 @@ void Runtime::busyWait(double seconds) {
   busyEnded_ = now();
 }
 
-void Runtime::playNote(const Note& note) {
+void Runtime::playNote(const machine::Note& note) {
   machine_.beeper.play(note);
   if (replay_) return;
   host_.playNote(note);
@@ -356,49 +356,50 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
   std::string hostPath(dosPath);
   for (char& c : hostPath)
     if (c == '\\') c = '/';
-  if (hostPath.empty()) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+  if (hostPath.empty()) runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
   const std::string& path = hostPath;
   if (const std::string parent = ParentFolder(path); !parent.empty()) {
     struct stat st {};
     const int error = ::stat(parent.c_str(), &st) == 0 ? 0 : errno;
-    if (error == ENAMETOOLONG) rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
-    if (error == EACCES) rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
-    if (error != 0 || !S_ISDIR(st.st_mode)) rt::Raise(rt::Err::PathNotFound, kWhere, hostPath);
+    if (error == ENAMETOOLONG) runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
+    if (error == EACCES) runtime::Raise(runtime::Err::PathFileAccessError, kWhere, hostPath);
+    if (error != 0 || !S_ISDIR(st.st_mode))
+      runtime::Raise(runtime::Err::PathNotFound, kWhere, hostPath);
   }
   // Only the name is looked at here; what the path is, ReadInputFile finds out.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG)
-    rt::Raise(rt::Err::BadFileName, kWhere, hostPath);
+    runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
   InputFile input = ReadInputFile(path);
   switch (input.refusal) {
     case InputRefusal::None:
       break;
     case InputRefusal::Missing:
-      rt::Raise(rt::Err::FileNotFound, kWhere, hostPath);
+      runtime::Raise(runtime::Err::FileNotFound, kWhere, hostPath);
     case InputRefusal::ReadFailed:
       WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
-      rt::Raise(rt::Err::DeviceIoError, kWhere, hostPath);
+      runtime::Raise(runtime::Err::DeviceIoError, kWhere, hostPath);
     default:
       // A folder, a device, a FIFO, a file too large or not readable: what the run-time
       // says of a path it cannot open as a file.
       WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
-      rt::Raise(rt::Err::PathFileAccessError, kWhere, hostPath);
+      runtime::Raise(runtime::Err::PathFileAccessError, kWhere, hostPath);
   }
-  files_.insert_or_assign(fileNumber, rt::SequentialInput(std::move(input.bytes)));
+  files_.insert_or_assign(fileNumber, runtime::SequentialInput(std::move(input.bytes)));
 }
 
-rt::SequentialInput& Runtime::file(int fileNumber) {
+runtime::SequentialInput& Runtime::file(int fileNumber) {
   auto it = files_.find(fileNumber);
   // Bad file number: an error the run-time's table names only as undefined.
-  if (it == files_.end()) throw rt::RuntimeError(52, "INPUT #");
+  if (it == files_.end()) throw runtime::RuntimeError(52, "INPUT #");
   return it->second;
 }
 
 void Runtime::closeFile(int fileNumber) { files_.erase(fileNumber); }
 
-void Runtime::errorReport(const rt::RuntimeError& error) {
+void Runtime::errorReport(const runtime::RuntimeError& error) {
   auto& text = machine_.text;
-  const std::string_view message = rt::ErrorMessage(error.number());
+  const std::string_view message = runtime::ErrorMessage(error.number());
   // The location line: the program's routine, the service that failed, the file.
   std::string location = "  ";
   if (!failedRoutine_.empty()) location += std::string(failedRoutine_) + ": ";
@@ -410,7 +411,7 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   }
   // On the screen the location keeps to one row, in the machine's own characters, so
   // that a very long path cannot push the message off it.
-  constexpr std::size_t kShownLocation = kTextColumns - 1;
+  constexpr std::size_t kShownLocation = machine::kTextColumns - 1;
   const std::string shown = CutSjisKeepingEnd(HostTextToSjis(location), kShownLocation);
   text.newLine();
   text.print(Sjis(message));
@@ -427,4 +428,4 @@ void Runtime::errorReport(const rt::RuntimeError& error) {
   endStep();
 }
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -20,7 +20,7 @@
 #include "platform/runtime/source.h"
 #include "platform/runtime/step.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 
 struct RunSettings {
   CivilDate startDate{1991, 4, 15};
@@ -36,7 +36,7 @@ struct RunSettings {
 
 class Runtime {
  public:
-  Runtime(Machine& machine, Host& host, RunSettings settings);
+  Runtime(machine::Machine& machine, Host& host, RunSettings settings);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -61,8 +61,8 @@ class Runtime {
   [[noreturn]] void restartAt(int promptStep);
   bool replaying() const { return replay_.has_value(); }
 
-  Machine& machine() { return machine_; }
-  const Machine& machine() const { return machine_; }
+  machine::Machine& machine() { return machine_; }
+  const machine::Machine& machine() const { return machine_; }
   Host& host() { return host_; }
   const RunSettings& settings() const { return settings_; }
 
@@ -79,7 +79,7 @@ class Runtime {
   // really took.
   double busyWaited() const { return busyWaited_; }
   double now() const { return replay_ ? replay_->time : host_.now(); }
-  void playNote(const Note& note);
+  void playNote(const machine::Note& note);
   // When the notes played so far will have sounded: the next tone waits for this.
   double soundEndsAt(double reckoned) const {
     return replay_ ? reckoned : host_.soundEndsAt(reckoned);
@@ -108,7 +108,7 @@ class Runtime {
 
   // Files.
   void openForInput(int fileNumber, std::string_view dosPath);
-  rt::SequentialInput& file(int fileNumber);
+  runtime::SequentialInput& file(int fileNumber);
   void closeFile(int fileNumber);
 
   // The segment of single-byte reads and writes.
@@ -134,12 +134,12 @@ class Runtime {
   bool emulated() const { return replay_ || host_.emulated(); }
   double nextClockChange(double t) const;
   void endIfStuck();
-  void errorReport(const rt::RuntimeError& error);
+  void errorReport(const runtime::RuntimeError& error);
   int finish(int status);
   template <class F>
   void tellObservers(F&& f);
 
-  Machine& machine_;
+  machine::Machine& machine_;
   Host& host_;
   RunSettings settings_;
   std::vector<InputSource*> sources_;
@@ -164,10 +164,10 @@ class Runtime {
   };
   std::optional<Replay> replay_;
   Runtime* outer_;
-  std::map<int, rt::SequentialInput> files_;
+  std::map<int, runtime::SequentialInput> files_;
   int segment_ = 0;
   std::vector<std::string_view> routines_;
   std::string_view failedRoutine_;
 };
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

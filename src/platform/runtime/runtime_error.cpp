@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 RuntimeError::RuntimeError(int number, std::string where, std::string path)
     : std::runtime_error(std::string(ErrorMessage(number))),
@@ -53,4 +53,4 @@ std::string_view ErrorMessage(int number) {
   }
 }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

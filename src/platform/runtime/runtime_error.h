@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 enum class Err : int {
   IllegalFunctionCall = 5,
@@ -46,4 +46,4 @@ class RuntimeError : public std::runtime_error {
 // The report's message for an error number, in UTF-8 (the run-time's own table).
 std::string_view ErrorMessage(int number);
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

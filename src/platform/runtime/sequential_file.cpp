@@ -4,7 +4,7 @@
 
 #include "platform/runtime/runtime_error.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 constexpr char kEndOfFileMark = '\x1A';
@@ -65,4 +65,4 @@ std::string SequentialInput::readItem(std::string_view where) {
   return item;
 }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

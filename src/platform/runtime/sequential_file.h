@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 class SequentialInput {
  public:
@@ -27,4 +27,4 @@ class SequentialInput {
   std::size_t end_;  // the physical end or the first 1Ah
 };
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

@@ -13,13 +13,11 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
-using platform::Runtime;
-
 Runtime& Rt() { return Runtime::current(); }
-platform::Machine& M() { return Runtime::current().machine(); }
+machine::Machine& M() { return Runtime::current().machine(); }
 
 // One count of a busy-wait loop, as long as on the original machine at /W 10.
 constexpr double kSecondsPerCount = 4e-6;
@@ -43,18 +41,18 @@ void ClearScreen() {
 }
 
 void SetScrollRegion(int top, int bottom) {
-  Check(top >= 1 && bottom <= platform::kTextRows && top <= bottom, "CONSOLE");
+  Check(top >= 1 && bottom <= machine::kTextRows && top <= bottom, "CONSOLE");
   M().text.setScrollRegion(top, bottom);
 }
 
 void SetTextColour(int code) {
-  Check(code >= 0 && code <= platform::kMaxTextColourCode, "COLOR");
+  Check(code >= 0 && code <= machine::kMaxTextColourCode, "COLOR");
   M().text.setColourCode(code);
 }
 
 void Locate(std::optional<int> row, std::optional<int> column, std::optional<int> visible) {
-  Check(!row || (*row >= 1 && *row <= platform::kTextRows), "LOCATE");
-  Check(!column || (*column >= 1 && *column <= platform::kTextColumns), "LOCATE");
+  Check(!row || (*row >= 1 && *row <= machine::kTextRows), "LOCATE");
+  Check(!column || (*column >= 1 && *column <= machine::kTextColumns), "LOCATE");
   Check(!visible || *visible == 0 || *visible == 1, "LOCATE");
   std::optional<bool> show;
   if (visible) show = *visible == 1;
@@ -69,7 +67,7 @@ void PrintLine(std::string_view text) {
 }
 
 void TabTo(int column) {
-  Check(column >= 1 && column <= platform::kTextColumns, "TAB");
+  Check(column >= 1 && column <= machine::kTextColumns, "TAB");
   M().text.tabTo(column);
 }
 
@@ -85,7 +83,7 @@ void SetPalette(int index, int value) {
 
 void RestoreDefaultPalette() { M().palette.restoreDefault(); }
 
-void Line(int x1, int y1, int x2, int y2, int colour, LineKind kind) {
+void Line(int x1, int y1, int x2, int y2, int colour, machine::LineKind kind) {
   Check(colour >= 0 && colour <= 15, "LINE");
   M().graphics.line(x1, y1, x2, y2, colour, kind);
   M().drawnTexts.drawn(x1, y1, x2, y2, colour, kind);
@@ -118,14 +116,14 @@ void Tone(double frequency, float ticks) {
     // one sequence, which a busy machine may delay but not break up.
     start = beeper.toneBusyUntil();
   }
-  const platform::Note note{start, ticks / platform::kTicksPerSecond, frequency};
+  const machine::Note note{start, ticks / machine::kTicksPerSecond, frequency};
   beeper.setToneBusyUntil(note.start + note.duration);
   rt.playNote(note);
 }
 
 void Beep() {
   auto& rt = Rt();
-  rt.playNote({rt.now(), platform::kBeepSeconds, platform::kBeepFrequency});
+  rt.playNote({rt.now(), machine::kBeepSeconds, machine::kBeepFrequency});
 }
 
 std::string CommandLine() {
@@ -141,29 +139,29 @@ std::string Environment(std::string_view name) {
   return Rt().settings().environment(name).value_or(std::string{});
 }
 
-void SoftwareInterrupt(int& number, const RegisterBlock& in, RegisterBlock& out) {
+void SoftwareInterrupt(int& number, const machine::RegisterBlock& in, machine::RegisterBlock& out) {
   auto& rt = Rt();
   rt.yieldPoint();
   if (number > 255 || number < 0) {
     number = -1;
     return;
   }
-  RegisterBlock regs = in;
-  if (number == platform::kMouseInterrupt) rt.machine().mouse.call(regs);
+  machine::RegisterBlock regs = in;
+  if (number == machine::kMouseInterrupt) rt.machine().mouse.call(regs);
   out = regs;
 }
 
 void PortOut(int port, int value) {
   auto& m = M();
   m.ports.out(port, value & 0xFF);
-  if (port == platform::port::kMode) m.drawnTexts.dotAccess(m.ports.dotAccess());
-  if (port == platform::port::kCodeLow || port == platform::port::kCodeHigh)
+  if (port == machine::port::kMode) m.drawnTexts.dotAccess(m.ports.dotAccess());
+  if (port == machine::port::kCodeLow || port == machine::port::kCodeHigh)
     m.drawnTexts.codeSelected();
 }
 
 int PortIn(int port) {
   auto& m = M();
-  if (port == platform::port::kPattern && m.ports.dotAccess())
+  if (port == machine::port::kPattern && m.ports.dotAccess())
     m.drawnTexts.patternRead(m.ports.selectedCode());
   return m.ports.in(port);
 }
@@ -171,13 +169,13 @@ int PortIn(int port) {
 void SelectSegment(int segment) { Rt().selectSegment(segment); }
 
 int PeekByte(int offset) {
-  if (Rt().segment() != kAttributeSegment || offset < 0 || offset >= platform::kAttributeMemorySize)
+  if (Rt().segment() != kAttributeSegment || offset < 0 || offset >= machine::kAttributeMemorySize)
     return 0;
   return M().text.attributeByte(offset);
 }
 
 void PokeByte(int offset, int value) {
-  if (Rt().segment() != kAttributeSegment || offset < 0 || offset >= platform::kAttributeMemorySize)
+  if (Rt().segment() != kAttributeSegment || offset < 0 || offset >= machine::kAttributeMemorySize)
     return;
   M().text.setAttributeByte(offset, static_cast<std::uint8_t>(value & 0xFF));
 }
@@ -193,17 +191,17 @@ std::string InputItem(int fileNumber) { return Rt().file(fileNumber).readItem("I
 void CloseFile(int fileNumber) { Rt().closeFile(fileNumber); }
 
 void EndProgram(int status, std::string_view consoleMessage) {
-  if (!consoleMessage.empty()) platform::WriteConsole(SjisToUtf8(consoleMessage) + "\n");
-  throw platform::ProgramExit{status};
+  if (!consoleMessage.empty()) runtime::WriteConsole(SjisToUtf8(consoleMessage) + "\n");
+  throw runtime::ProgramExit{status};
 }
 
 RoutineScope::RoutineScope(std::string_view name)
     : name_(name), exceptions_(std::uncaught_exceptions()) {
-  if (auto* rt = platform::Runtime::currentOrNull()) rt->enterRoutine(name);
+  if (auto* rt = runtime::Runtime::currentOrNull()) rt->enterRoutine(name);
 }
 
 RoutineScope::~RoutineScope() {
-  if (auto* rt = platform::Runtime::currentOrNull())
+  if (auto* rt = runtime::Runtime::currentOrNull())
     rt->leaveRoutine(name_, std::uncaught_exceptions() > exceptions_);
 }
 
@@ -211,4 +209,4 @@ void BeginStep(StepKind kind) { Rt().beginStep(kind); }
 
 void EndStep() { Rt().endStep(); }
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

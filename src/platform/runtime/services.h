@@ -13,10 +13,10 @@
 #include "platform/machine/mouse_driver.h"
 #include "platform/runtime/step.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 
-using platform::LineKind;
-using platform::RegisterBlock;
+using machine::LineKind;
+using machine::RegisterBlock;
 
 // Screen. Set-up: 640 x 400, 16 of 4096 colours, the 80 x 25 text plane over it.
 void ScreenSetup();
@@ -31,7 +31,8 @@ void TabTo(int column);                 // blanks up to column n
 void PrintUsing(std::string_view format, std::initializer_list<double> numbers);
 void SetPalette(int index, int value);
 void RestoreDefaultPalette();
-void Line(int x1, int y1, int x2, int y2, int colour, LineKind kind = LineKind::Line);
+void Line(int x1, int y1, int x2, int y2, int colour,
+          machine::LineKind kind = machine::LineKind::Line);
 
 // Input. The key poll never waits: "" or the key (one or two characters), no echo.
 std::string PollKey();
@@ -52,7 +53,7 @@ void Beep();  // the console bell: 2000 Hz for 0.1 s, without waiting
 std::string CommandLine();                       // leading blanks removed, ASCII letters upper case
 std::string Environment(std::string_view name);  // the value, or ""
 // An interrupt number above 255 executes nothing and sets the number to -1.
-void SoftwareInterrupt(int& number, const RegisterBlock& in, RegisterBlock& out);
+void SoftwareInterrupt(int& number, const machine::RegisterBlock& in, machine::RegisterBlock& out);
 
 // Display hardware: I/O ports and the segment of single-byte reads and writes
 // (A200h is the text attribute memory).
@@ -91,4 +92,4 @@ class RoutineScope {
 void BeginStep(StepKind kind);
 void EndStep();
 
-}  // namespace qz::rt
+}  // namespace qz::runtime

@@ -5,7 +5,7 @@
 
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 // Written only by the handler; lock-free so that the handler may touch it.
@@ -47,4 +47,4 @@ void ThrowIfSignalled() {
 
 void ClearPendingSignal() { gPending.store(0, std::memory_order_relaxed); }
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -3,7 +3,7 @@
 // it. SIGPIPE is ignored: a write to a closed pipe fails instead.
 #pragma once
 
-namespace qz::platform {
+namespace qz::runtime {
 
 // Installs the handlers. A second signal of either kind, once the first is noted,
 // ends the process at once (the default action), for a run that no longer yields.
@@ -18,4 +18,4 @@ void ThrowIfSignalled();
 // Forgets a pending signal; for tests.
 void ClearPendingSignal();
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace qz::platform {
+namespace qz::runtime {
 
 class Runtime;
 
@@ -26,4 +26,4 @@ class InputSource {
   virtual std::string idleReason() const { return {}; }
 };
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -6,15 +6,13 @@
 #include <string_view>
 #include <vector>
 
-namespace qz::rt {
+namespace qz::runtime {
 
 enum class StepKind { Pause, Quit, Error, Snap };
 
-}  // namespace qz::rt
+}  // namespace qz::runtime
 
-namespace qz::platform {
-
-using rt::StepKind;
+namespace qz::runtime {
 
 // "pause", "quit", "error" or "snap", as the dumps name them.
 constexpr std::string_view StepKindName(StepKind kind) {
@@ -45,4 +43,4 @@ struct StepInfo {
   int promptStep = 0;  // the prompt's place in the program's run; a snap has the last one's
 };
 
-}  // namespace qz::platform
+}  // namespace qz::runtime

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 double Db(double level) { return 20 * std::log10(level); }
@@ -104,7 +104,7 @@ TEST(BeeperNoteSamples, TheSameNoteAtEveryRate) {
   const double level = BeeperLevel(50);
   for (const double frequency : {2038.0, 1202.0, 2000.0}) {
     SCOPED_TRACE(frequency);
-    const Note note{3.0, 0.2, frequency};
+    const machine::Note note{3.0, 0.2, frequency};
     const std::vector<float> a = BeeperNoteSamples(note, 44100, level);
     const std::vector<float> b = BeeperNoteSamples(note, 48000, level);
     ASSERT_EQ(a.size(), 8820u);
@@ -153,4 +153,4 @@ TEST(BeeperVoices, TheLaterStartSoundsWhateverTheOrderAdded) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 
 #include "frontends/common/text_capture.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 const EnglishTables& Tables() {
@@ -211,7 +211,7 @@ TEST(TextCapture, EachTextKeepsTheMomentItWasFirstDrawnAndTextsTranslatedTogethe
   const EnglishTables tables(
       "1\tNEXT + SYSTEM\tThe next system.\n1\tNEXT\tnext\n1\tSYSTEM\tsystem\n1\tHELLO\tHi.\n", "");
   TextCapture capture(tables);
-  Machine machine;
+  machine::Machine machine;
   const auto print = [&](int row, std::string_view text) {
     machine.text.locate(row, 1, false);
     machine.text.print(text);
@@ -223,10 +223,10 @@ TEST(TextCapture, EachTextKeepsTheMomentItWasFirstDrawnAndTextsTranslatedTogethe
   capture.timePassed(2, 3, machine);
   print(6, "HELLO");  // grows where it began: still drawn at 2
   capture.timePassed(3, 4, machine);
-  capture.stepBegun({1, StepKind::Pause, 0, {}, 1, 1, 1}, machine);
+  capture.stepBegun({1, runtime::StepKind::Pause, 0, {}, 1, 1, 1}, machine);
   print(8, "HELLO");
   capture.timePassed(4, 5, machine);
-  capture.stepBegun({2, StepKind::Pause, 0, {}, 1, 2, 2}, machine);
+  capture.stepBegun({2, runtime::StepKind::Pause, 0, {}, 1, 2, 2}, machine);
 
   ASSERT_EQ(capture.steps().size(), 2u);
   const auto& first = capture.steps()[0].texts;
@@ -282,4 +282,4 @@ TEST(EnglishLookup, TheLatestLineNotAfterTheStepAndThePlaceholders) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

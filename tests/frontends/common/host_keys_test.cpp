@@ -2,7 +2,7 @@
 
 #include "frontends/common/host_keys.h"
 
-namespace qz::platform::window {
+namespace qz::frontends::window {
 namespace {
 
 TEST(TypedText, OneKeyPerCharacter) {
@@ -18,4 +18,4 @@ TEST(TypedText, OneKeyPerCharacter) {
 }
 
 }  // namespace
-}  // namespace qz::platform::window
+}  // namespace qz::frontends::window

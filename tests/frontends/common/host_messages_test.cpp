@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 HostOptions WithCommandLine(std::string commandLine) {
@@ -89,7 +89,7 @@ TEST(HostMessages, EachErrorReportHasItsEnglishLine) {
 }
 
 TEST(HostMessages, TakesWhatTheRuntimeErrorCarries) {
-  const rt::RuntimeError error(53, "OPEN", "assets/MNT.DAT");
+  const runtime::RuntimeError error(53, "OPEN", "assets/MNT.DAT");
   EXPECT_EQ(ErrorReportLine(error, "LoadFontFile", HostOptions{}),
             "qzpresent: the font file MNT.DAT was not found in assets; set DAT to the folder "
             "that holds it (e.g. DAT=/usr/share/qzpresent)");
@@ -105,4 +105,4 @@ TEST(HostMessages, NoMouseDriverNamesTheOptionThatCausedIt) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 HostOptions Parse(std::vector<std::string_view> args) { return ParseHostOptions(args); }
@@ -125,7 +125,7 @@ TEST(HostOptions, EveryOptionSetsItsField) {
   EXPECT_TRUE(o.fullscreen);
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
-  EXPECT_EQ(o.date, (CivilDate{2000, 2, 29}));
+  EXPECT_EQ(o.date, (runtime::CivilDate{2000, 2, 29}));
   ASSERT_TRUE(o.time);
   EXPECT_DOUBLE_EQ(*o.time, 23 * 3600 + 59 * 60 + 59.5);
   EXPECT_TRUE(o.noMouse);
@@ -153,8 +153,8 @@ TEST(HostOptions, ValuesAtTheEdgesOfTheirRanges) {
   EXPECT_EQ(Parse({"--autoplay=12"}).autoplay, 12.0);
   EXPECT_EQ(Parse({"--passes=1"}).passes, 1);
   EXPECT_EQ(Parse({"--aspect=16:10"}).aspect, Aspect::Wide);
-  EXPECT_EQ(Parse({"--date=1991-04-15"}).date, (CivilDate{1991, 4, 15}));
-  EXPECT_EQ(Parse({"--date=2024-12-31"}).date, (CivilDate{2024, 12, 31}));
+  EXPECT_EQ(Parse({"--date=1991-04-15"}).date, (runtime::CivilDate{1991, 4, 15}));
+  EXPECT_EQ(Parse({"--date=2024-12-31"}).date, (runtime::CivilDate{2024, 12, 31}));
   EXPECT_EQ(Parse({"--time=00:00:00"}).time, 0.0);
   EXPECT_EQ(Parse({"--time=09:00:00"}).time, 9 * 3600.0);
   EXPECT_DOUBLE_EQ(*Parse({"--time=12:34:56.07"}).time, 12 * 3600 + 34 * 60 + 56.07);
@@ -294,4 +294,4 @@ TEST(HostOptions, TheTalksEndAndCaptions) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

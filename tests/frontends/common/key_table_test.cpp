@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::vector<std::string> ListedKeys(std::string_view keys) {
@@ -83,4 +83,4 @@ TEST(KeyTable, EveryKeyIsBoundOnceAndNamedInItsLine) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

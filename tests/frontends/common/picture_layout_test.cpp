@@ -2,7 +2,7 @@
 
 #include "frontends/common/picture_layout.h"
 
-namespace qz::platform::window {
+namespace qz::frontends::window {
 namespace {
 
 struct LayoutCase {
@@ -83,8 +83,8 @@ TEST(PointerMapping, ProgramMovesSurviveTheRoundTrip) {
   for (const Rect picture :
        {Rect{0, 0, 640, 400}, Rect{160, 100, 1280, 800}, Rect{96, 0, 1728, 1080},
         Rect{0, 0, 1280, 960}, Rect{7, 3, 1000, 625}}) {
-    for (int x = 0; x < kScreenWidth; x += 7)
-      for (int y = 0; y < kScreenHeight; y += 13) {
+    for (int x = 0; x < machine::kScreenWidth; x += 7)
+      for (int y = 0; y < machine::kScreenHeight; y += 13) {
         double px = 0, py = 0;
         FromGraphics(picture, {x, y}, px, py);
         const int wx = static_cast<int>(px), wy = static_cast<int>(py);
@@ -95,4 +95,4 @@ TEST(PointerMapping, ProgramMovesSurviveTheRoundTrip) {
 }
 
 }  // namespace
-}  // namespace qz::platform::window
+}  // namespace qz::frontends::window

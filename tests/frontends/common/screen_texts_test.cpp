@@ -13,12 +13,12 @@
 #include "platform/runtime/services.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 class ScreenTextsTest : public ::testing::Test {
  protected:
-  Machine& m() { return rt_.machine(); }
+  machine::Machine& m() { return rt_.machine(); }
   std::vector<std::string> texts() {
     std::vector<std::string> out;
     for (const ScreenText& t : TextsOnScreen(m())) out.push_back(t.text);
@@ -37,8 +37,8 @@ TEST_F(ScreenTextsTest, EnlargedTextsReadInLinesFromTheTopThenFromTheLeft) {
   Big(96, 32, "システム概要図", 4);
   Big(368, 176, "メンテナンス機能");
   Big(16, 176, "ABC ｶﾅ");  // single-byte characters and half-width kana
-  rt::Locate(25, 1);
-  rt::Print("Ready");
+  runtime::Locate(25, 1);
+  runtime::Print("Ready");
   EXPECT_EQ(texts(), (std::vector<std::string>{"システム概要図", "観光案内機能", "ABC ｶﾅ",
                                                "メンテナンス機能", "Ready"}));
   const auto all = TextsOnScreen(m());
@@ -75,11 +75,11 @@ TEST_F(ScreenTextsTest, TextsGoWhenPaintedOverWholeOrCleared) {
   Big(160, 32, "機能概要図", 4);
   Big(16, 112, "観光案内機能");
   Big(16, 300, "祭り");
-  rt::Line(0, 108, 639, 160, 0, rt::LineKind::FilledBox);  // over the first panel's label
-  rt::Line(0, 290, 40, 399, 0, rt::LineKind::FilledBox);   // over part of a text only
-  rt::Line(0, 30, 639, 399, 1, rt::LineKind::Box);         // an outline hides nothing
+  runtime::Line(0, 108, 639, 160, 0, runtime::LineKind::FilledBox);  // over the first panel's label
+  runtime::Line(0, 290, 40, 399, 0, runtime::LineKind::FilledBox);   // over part of a text only
+  runtime::Line(0, 30, 639, 399, 1, runtime::LineKind::Box);         // an outline hides nothing
   EXPECT_EQ(texts(), (std::vector<std::string>{"機能概要図", "祭り"}));
-  rt::ClearScreen();
+  runtime::ClearScreen();
   EXPECT_TRUE(texts().empty());
   // And a new run of the machine knows none of them.
   Big(16, 112, "観光");
@@ -89,7 +89,7 @@ TEST_F(ScreenTextsTest, TextsGoWhenPaintedOverWholeOrCleared) {
 
 TEST_F(ScreenTextsTest, AKeptNumberOfTextsWithoutAClear) {
   for (int i = 0; i < 100; ++i) Big(0, 0, "A");
-  EXPECT_EQ(m().drawnTexts.texts().size(), DrawnTexts::kMaxTexts);
+  EXPECT_EQ(m().drawnTexts.texts().size(), machine::DrawnTexts::kMaxTexts);
 }
 
 TEST_F(ScreenTextsTest, RowsSplitIntoPhrasesAtTwoBlanksAFullWidthOneBeingLetterSpacing) {
@@ -108,10 +108,11 @@ TEST_F(ScreenTextsTest, RowsSplitIntoPhrasesAtTwoBlanksAFullWidthOneBeingLetterS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     m().text.clear();
-    rt::Locate(3, 1);
-    rt::Print(Sjis(c.printed));
+    runtime::Locate(3, 1);
+    runtime::Print(Sjis(c.printed));
     std::vector<std::uint16_t> row;
-    for (int column = 1; column <= kTextColumns; ++column) row.push_back(m().text.code(3, column));
+    for (int column = 1; column <= machine::kTextColumns; ++column)
+      row.push_back(m().text.code(3, column));
     std::vector<std::string> phrases;
     std::vector<int> columns;
     for (const Phrase& p : PhrasesOfRow(row)) {
@@ -124,4 +125,4 @@ TEST_F(ScreenTextsTest, RowsSplitIntoPhrasesAtTwoBlanksAFullWidthOneBeingLetterS
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,34 +10,34 @@
 
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // A screen like a prompt's: graphics, text on rows 1, 12 (blinking) and 25, the
 // cursor and the pointer shown.
-void SetUpPrompt(Machine& m) {
-  m.graphics.line(0, 0, 639, 399, 1, LineKind::FilledBox);
-  m.graphics.line(100, 100, 300, 300, 4, LineKind::FilledBox);
+void SetUpPrompt(machine::Machine& m) {
+  m.graphics.line(0, 0, 639, 399, 1, machine::LineKind::FilledBox);
+  m.graphics.line(100, 100, 300, 300, 4, machine::LineKind::FilledBox);
   m.text.locate(1, 1, std::nullopt);
   m.text.print("TITLE");
   m.text.locate(12, 30, std::nullopt);
   m.text.print("BLINKING");
   for (int column = 30; column < 38; ++column)
-    m.text.setAttribute(12, column, kClearAttribute | attr::kBlink);
+    m.text.setAttribute(12, column, machine::kClearAttribute | machine::attr::kBlink);
   m.text.locate(25, 1, std::nullopt);
   m.text.print("Ready");
   m.text.locate(25, 76, std::nullopt);
   m.text.print("  0");
   m.text.locate(25, 10, true);
-  RegisterBlock show{};
-  show[reg::kAx] = 1;
+  machine::RegisterBlock show{};
+  show[machine::reg::kAx] = 1;
   m.mouse.call(show);
   m.mouse.hostMove(300, 190);
 }
 
 struct Case {
   std::string name;
-  std::function<void(Machine&)> change;
+  std::function<void(machine::Machine&)> change;
   double at;  // seconds; the first look is at 0.1
   PixelRows expected;
 };
@@ -46,12 +46,12 @@ class ScreenWatchDamage : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScreenWatchDamage, RedrawingTheNamedRowsGivesTheWholePicture) {
   const Case& c = GetParam();
-  Machine m;
+  machine::Machine m;
   SetUpPrompt(m);
   ScreenWatch watch;
   ASSERT_TRUE(watch.changed(m, 0.1));
   EXPECT_TRUE(watch.takeDamage().all()) << "the first look names every row";
-  Image shown = watch.frame(m);
+  machine::Image shown = watch.frame(m);
   ASSERT_TRUE(watch.takeDamage().empty());
 
   c.change(m);
@@ -61,7 +61,7 @@ TEST_P(ScreenWatchDamage, RedrawingTheNamedRowsGivesTheWholePicture) {
   EXPECT_EQ(rows.top, c.expected.top);
   EXPECT_EQ(rows.bottom, c.expected.bottom);
   watch.redraw(m, shown, rows);
-  const Image whole = watch.frame(m);
+  const machine::Image whole = watch.frame(m);
   ASSERT_EQ(shown.pixels.size(), whole.pixels.size());
   int differ = 0;
   for (std::size_t i = 0; i < whole.pixels.size(); ++i)
@@ -73,8 +73,8 @@ TEST_P(ScreenWatchDamage, RedrawingTheNamedRowsGivesTheWholePicture) {
 const PixelRows kNone{}, kWhole = PixelRows::Whole(), kRow25{384, 400};
 
 // The prompt's clock printed as the prompts print it, the cursor put back after.
-std::function<void(Machine&)> PrintClock(const char* digits) {
-  return [digits](Machine& m) {
+std::function<void(machine::Machine&)> PrintClock(const char* digits) {
+  return [digits](machine::Machine& m) {
     m.text.locate(25, 76, std::nullopt);
     m.text.print(digits);
     m.text.locate(25, 10, std::nullopt);
@@ -88,33 +88,40 @@ INSTANTIATE_TEST_SUITE_P(
         // The prompts rewrite their clock on every poll.
         Case{"TheSameDigitsRewritten", PrintClock("  0"), 0.15, kNone},
         Case{"OneAttributeOnTheFirstRow",
-             [](Machine& m) { m.text.setAttribute(1, 3, kClearAttribute | attr::kReverse); },
+             [](machine::Machine& m) {
+               m.text.setAttribute(1, 3, machine::kClearAttribute | machine::attr::kReverse);
+             },
              0.15,
              {0, 16}},
-        Case{"TheCursorBlinksOff", [](Machine&) {}, 0.4, kRow25},
-        Case{"TheBlinkingCellsGoDark", [](Machine&) {}, 0.6, {176, 192}},
+        Case{"TheCursorBlinksOff", [](machine::Machine&) {}, 0.4, kRow25},
+        Case{"TheBlinkingCellsGoDark", [](machine::Machine&) {}, 0.6, {176, 192}},
         Case{"TheCursorMovesUp",
-             [](Machine& m) { m.text.locate(3, 5, std::nullopt); },
+             [](machine::Machine& m) { m.text.locate(3, 5, std::nullopt); },
              0.15,
              {32, 400}},
-        Case{"TheCursorHides", [](Machine& m) { m.text.locate(std::nullopt, std::nullopt, false); },
-             0.15, kRow25},
-        Case{"ThePointerMoves", [](Machine& m) { m.mouse.hostMove(100, 50); }, 0.15, {50, 207}},
+        Case{"TheCursorHides",
+             [](machine::Machine& m) { m.text.locate(std::nullopt, std::nullopt, false); }, 0.15,
+             kRow25},
+        Case{"ThePointerMoves",
+             [](machine::Machine& m) { m.mouse.hostMove(100, 50); },
+             0.15,
+             {50, 207}},
         Case{"ThePointerAtTheBottomEdge",
-             [](Machine& m) { m.mouse.hostMove(639, 399); },
+             [](machine::Machine& m) { m.mouse.hostMove(639, 399); },
              0.15,
              {190, 400}},
         Case{"ThePointerHides",
-             [](Machine& m) {
-               RegisterBlock hide{};
-               hide[reg::kAx] = 2;
+             [](machine::Machine& m) {
+               machine::RegisterBlock hide{};
+               hide[machine::reg::kAx] = 2;
                m.mouse.call(hide);
              },
              0.15,
              {190, 207}},
-        Case{"OneGraphicsPixel", [](Machine& m) { m.graphics.setPixel(5, 5, 7); }, 0.15, kWhole},
-        Case{"APaletteEntry", [](Machine& m) { m.palette.set(1, 0x0F0); }, 0.15, kWhole}),
+        Case{"OneGraphicsPixel", [](machine::Machine& m) { m.graphics.setPixel(5, 5, 7); }, 0.15,
+             kWhole},
+        Case{"APaletteEntry", [](machine::Machine& m) { m.palette.set(1, 0x0F0); }, 0.15, kWhole}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

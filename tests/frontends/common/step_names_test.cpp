@@ -13,12 +13,12 @@
 #include "platform/runtime/runtime.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-Image Screen(bool drawnAbovePrompt, bool promptShown = true) {
-  Image image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, Rgb{0, 0, 0});
+machine::Image Screen(bool drawnAbovePrompt, bool promptShown = true) {
+  machine::Image image{machine::kScreenWidth, machine::kScreenHeight, {}};
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, machine::Rgb{0, 0, 0});
   const auto put = [&](int x, int y) {
     image.pixels[static_cast<std::size_t>(y * image.width + x)] = {255, 255, 255};
   };
@@ -29,7 +29,7 @@ Image Screen(bool drawnAbovePrompt, bool promptShown = true) {
 
 struct Case {
   const char* what;
-  StepKind kind;
+  runtime::StepKind kind;
   std::vector<std::string> routines;
   bool drawn;
   std::string name;
@@ -37,50 +37,63 @@ struct Case {
 
 TEST(SlideName, NamesTheSlideFromTheRoutineUnderMain) {
   const Case cases[] = {
-      {"title", StepKind::Pause, {"Main", "TitleSlide", "PausePrompt"}, true, "Title"},
-      {"proposal", StepKind::Pause, {"Main", "ProposalSlides", "PausePrompt"}, true, "Proposal"},
+      {"title", runtime::StepKind::Pause, {"Main", "TitleSlide", "PausePrompt"}, true, "Title"},
+      {"proposal",
+       runtime::StepKind::Pause,
+       {"Main", "ProposalSlides", "PausePrompt"},
+       true,
+       "Proposal"},
       {"system diagram",
-       StepKind::Pause,
+       runtime::StepKind::Pause,
        {"Main", "SystemOverviewDiagram", "PausePrompt"},
        true,
        "Overview"},
       {"function diagram",
-       StepKind::Pause,
+       runtime::StepKind::Pause,
        {"Main", "FunctionOverviewDiagram", "PausePrompt"},
        true,
        "Functions"},
       {"introduction",
-       StepKind::Pause,
+       runtime::StepKind::Pause,
        {"Main", "DemoIntroSlide", "PausePrompt"},
        true,
        "Live demo"},
       {"language",
-       StepKind::Pause,
+       runtime::StepKind::Pause,
        {"Main", "LanguageChoiceScreen", "PausePrompt"},
        true,
        "Language"},
-      {"menu", StepKind::Pause, {"Main", "GuidanceMenuScreen", "PausePrompt"}, true, "Menu"},
-      {"closing", StepKind::Pause, {"Main", "ClosingScreen", "PausePrompt"}, true, "Closing"},
-      {"blank pause", StepKind::Pause, {"Main", "PausePrompt"}, false, "Blank"},
-      {"quit", StepKind::Quit, {"Main", "QuitDialog"}, false, "Quit?"},
+      {"menu",
+       runtime::StepKind::Pause,
+       {"Main", "GuidanceMenuScreen", "PausePrompt"},
+       true,
+       "Menu"},
+      {"closing",
+       runtime::StepKind::Pause,
+       {"Main", "ClosingScreen", "PausePrompt"},
+       true,
+       "Closing"},
+      {"blank pause", runtime::StepKind::Pause, {"Main", "PausePrompt"}, false, "Blank"},
+      {"quit", runtime::StepKind::Quit, {"Main", "QuitDialog"}, false, "Quit?"},
       // A snap in the middle of drawing still belongs to its slide.
       {"snap while drawing",
-       StepKind::Snap,
+       runtime::StepKind::Snap,
        {"Main", "ProposalSlides", "DrawBigText"},
        true,
        "Proposal"},
-      {"snap in a one-second wait", StepKind::Snap, {"Main"}, false, "Blank"},
-      {"error report", StepKind::Error, {}, true, "Error"},
-      {"error inside a slide", StepKind::Error, {"Main", "TitleSlide"}, true, "Error"},
+      {"snap in a one-second wait", runtime::StepKind::Snap, {"Main"}, false, "Blank"},
+      {"error report", runtime::StepKind::Error, {}, true, "Error"},
+      {"error inside a slide", runtime::StepKind::Error, {"Main", "TitleSlide"}, true, "Error"},
   };
   for (const auto& c : cases) {
-    const StepInfo info{1, c.kind, 0, c.routines};
+    const runtime::StepInfo info{1, c.kind, 0, c.routines};
     EXPECT_EQ(SlideName(info, Screen(c.drawn)), c.name) << c.what;
   }
 }
 
 TEST(SlideName, TheProposalSlidesAreNamedByTheirHeadings) {
-  const StepInfo info{1, StepKind::Pause, 0, {"Main", "ProposalSlides", "PausePrompt"}};
+  const runtime::StepInfo info{
+      1, runtime::StepKind::Pause, 0, {"Main", "ProposalSlides", "PausePrompt"}};
   const auto named = [&](const char* heading) {
     const std::vector<ScreenText> texts = {{heading, true}, {"・能率の低下", true}};
     return SlideName(info, Screen(true), texts);
@@ -94,14 +107,14 @@ TEST(SlideName, TheProposalSlidesAreNamedByTheirHeadings) {
 // The names of a whole pass, as the album and the export give them: the steps table
 // says the same, and every name fits the overview's label.
 TEST(SlideName, APassIsNamedAsTheStepsTableSays) {
-  RunSettings settings;
+  runtime::RunSettings settings;
   settings.environment = test::AssetsEnvironment();
   AutoplaySource answers(0, 1);
   std::vector<std::string> names;
-  StepCallback keep([&](const StepInfo& info, const Machine& m) {
-    names.push_back(SlideName(info, Compose(m, true), TextsOnScreen(m)));
+  runtime::StepCallback keep([&](const runtime::StepInfo& info, const machine::Machine& m) {
+    names.push_back(SlideName(info, machine::Compose(m, true), TextsOnScreen(m)));
   });
-  ASSERT_EQ(RunEmulated({settings}, {&answers}, {&keep}, driver::Start), 0);
+  ASSERT_EQ(RunEmulated({settings}, {&answers}, {&keep}, program::driver::Start), 0);
   const auto& table = EnglishTables::BuiltIn().steps();
   ASSERT_EQ(names.size(), table.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -117,35 +130,39 @@ TEST(SlideName, FallsBackWhereRoutinesAreUnnamed) {
   const Case cases[] = {
       // A slide that declares no routine: its pause is directly under Main, but the
       // screen is not blank.
-      {"unnamed slide", StepKind::Pause, {"Main", "PausePrompt"}, true, "Slide"},
+      {"unnamed slide", runtime::StepKind::Pause, {"Main", "PausePrompt"}, true, "Slide"},
       {"new slide routine",
-       StepKind::Pause,
+       runtime::StepKind::Pause,
        {"Main", "TimetableSlide", "PausePrompt"},
        true,
        "Timetable slide"},
       // Slides run on their own, as the tests run them: no Main.
-      {"without Main", StepKind::Pause, {"GuidanceMenuScreen", "PausePrompt"}, true, "Menu"},
-      {"nothing running, quit", StepKind::Quit, {}, false, "Quit?"},
-      {"nothing running, pause", StepKind::Pause, {}, false, "Blank"},
+      {"without Main",
+       runtime::StepKind::Pause,
+       {"GuidanceMenuScreen", "PausePrompt"},
+       true,
+       "Menu"},
+      {"nothing running, quit", runtime::StepKind::Quit, {}, false, "Quit?"},
+      {"nothing running, pause", runtime::StepKind::Pause, {}, false, "Blank"},
   };
   for (const auto& c : cases) {
-    const StepInfo info{1, c.kind, 0, c.routines};
+    const runtime::StepInfo info{1, c.kind, 0, c.routines};
     EXPECT_EQ(SlideName(info, Screen(c.drawn)), c.name) << c.what;
   }
 }
 
 TEST(SlideName, OnlyThePromptRowMayBeLitOnABlankScreen) {
-  const StepInfo info{1, StepKind::Pause, 0, {"Main", "PausePrompt"}};
+  const runtime::StepInfo info{1, runtime::StepKind::Pause, 0, {"Main", "PausePrompt"}};
   EXPECT_EQ(SlideName(info, Screen(false, true)), "Blank");
   // A lit dot on the row above the prompt is a picture.
-  Image above = Screen(false);
+  machine::Image above = Screen(false);
   above.pixels[static_cast<std::size_t>(383 * above.width + 639)] = {0, 0, 170};
   EXPECT_EQ(SlideName(info, above), "Slide");
   // The ground need not be black.
-  Image grey = Screen(false);
+  machine::Image grey = Screen(false);
   for (auto& p : grey.pixels) p = {119, 119, 119};
   EXPECT_EQ(SlideName(info, grey), "Blank");
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -7,7 +7,7 @@
 #include "frontends/controls/show_controls.h"
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 using Mode = ControlMode;
@@ -316,17 +316,18 @@ TEST(ControlOverview, ArrowsChooseWithinThePassAndEnterJumps) {
 }
 
 TEST(ShowOverlays, BlankIsAllBlackAndDigitsShowWhileTyped) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls presenter(machine, false);
-  const Image lit{640, 400, std::vector<Rgb>(640 * 400, Rgb{255, 255, 255})};
-  Image frame = lit;
+  const machine::Image lit{640, 400,
+                           std::vector<machine::Rgb>(640 * 400, machine::Rgb{255, 255, 255})};
+  machine::Image frame = lit;
   presenter.decorate(frame);
   EXPECT_EQ(frame.pixels, lit.pixels) << "nothing over the picture by default";
 
   presenter.type("b", false, 0);
   presenter.decorate(frame);
-  EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](Rgb p) {
-    return p == Rgb{0, 0, 0};
+  EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](machine::Rgb p) {
+    return p == machine::Rgb{0, 0, 0};
   }));
   presenter.type("b", false, 0);
   frame = lit;
@@ -336,9 +337,9 @@ TEST(ShowOverlays, BlankIsAllBlackAndDigitsShowWhileTyped) {
   presenter.type("7", false, 0);
   presenter.decorate(frame);
   EXPECT_NE(frame.pixels, lit.pixels);
-  EXPECT_EQ(frame.at(0, 0), (Rgb{255, 255, 255})) << "a small overlay in a corner";
+  EXPECT_EQ(frame.at(0, 0), (machine::Rgb{255, 255, 255})) << "a small overlay in a corner";
   EXPECT_TRUE(machine.keys.empty()) << "the host's keys never reach the program";
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,21 +9,22 @@
 #include "frontends/sources/autoplay_source.h"
 #include "platform/machine/machine.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // The rows that the list's panel covers, down its left frame.
 int PanelHeight(bool page, AutoplaySource* autoplay = nullptr) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls presenter(machine, false, page);
   presenter.attach(nullptr, autoplay, nullptr, nullptr);
   presenter.press(HostKey::F1, false, false, false, 0);
-  Image frame{kScreenWidth, kScreenHeight,
-              std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight)};
+  machine::Image frame{machine::kScreenWidth, machine::kScreenHeight,
+                       std::vector<machine::Rgb>(static_cast<std::size_t>(machine::kScreenWidth) *
+                                                 machine::kScreenHeight)};
   presenter.decorate(frame);
   int rows = 0;
   for (int y = 0; y < frame.height; ++y) {
-    const Rgb p = frame.pixels[static_cast<std::size_t>(y * frame.width + 16)];
+    const machine::Rgb p = frame.pixels[static_cast<std::size_t>(y * frame.width + 16)];
     rows += p.r != 0 || p.g != 0 || p.b != 0;
   }
   return rows;
@@ -42,4 +43,4 @@ TEST(KeyList, ThePageLeavesOutTheWindowsOwnKeys) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

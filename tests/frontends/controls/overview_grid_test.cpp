@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 TEST(OverviewGrid, CellsTileThePictureAndHitsFindThem) {
@@ -31,15 +31,15 @@ TEST(OverviewGrid, CellsTileThePictureAndHitsFindThem) {
 }
 
 TEST(Thumbnail, EachPixelIsTheMeanOfThoseUnderIt) {
-  Image picture{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 0})};
+  machine::Image picture{4, 2, std::vector<machine::Rgb>(8, machine::Rgb{0, 0, 0})};
   picture.pixels[0] = {200, 100, 40};
   picture.pixels[1] = {0, 100, 0};
   picture.pixels[4] = {0, 0, 40};
   picture.pixels[3] = {255, 255, 255};
-  const Image t = Thumbnail(picture, 2, 1);
-  EXPECT_EQ(t.at(0, 0), (Rgb{50, 50, 20}));
-  EXPECT_EQ(t.at(1, 0), (Rgb{63, 63, 63}));
+  const machine::Image t = Thumbnail(picture, 2, 1);
+  EXPECT_EQ(t.at(0, 0), (machine::Rgb{50, 50, 20}));
+  EXPECT_EQ(t.at(1, 0), (machine::Rgb{63, 63, 63}));
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -13,25 +13,26 @@
 #include "driver/driver.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-Image Plain(Rgb colour) {
-  return {kScreenWidth, kScreenHeight,
-          std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, colour)};
+machine::Image Plain(machine::Rgb colour) {
+  return {machine::kScreenWidth, machine::kScreenHeight,
+          std::vector<machine::Rgb>(
+              static_cast<std::size_t>(machine::kScreenWidth) * machine::kScreenHeight, colour)};
 }
-bool AllOf(const Image& frame, Rgb colour) {
+bool AllOf(const machine::Image& frame, machine::Rgb colour) {
   return std::all_of(frame.pixels.begin(), frame.pixels.end(),
-                     [&](Rgb p) { return p == colour; });
+                     [&](machine::Rgb p) { return p == colour; });
 }
 
-const Image kA = Plain({0, 0, 170});
-const Image kB = Plain({0, 170, 0});
+const machine::Image kA = Plain({0, 0, 170});
+const machine::Image kB = Plain({0, 170, 0});
 
 struct Drawn {
-  Image show, live;
+  machine::Image show, live;
 };
-Drawn Both(ShowControls& p, const Image& picture, double now = 0) {
+Drawn Both(ShowControls& p, const machine::Image& picture, double now = 0) {
   Drawn d{picture, picture};
   p.decorateShow(d.show, now);
   p.decorateLive(d.live, now);
@@ -39,7 +40,7 @@ Drawn Both(ShowControls& p, const Image& picture, double now = 0) {
 }
 
 TEST(ShowOverlays, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
   // The key list, a step number typed, a message: all on the view.
@@ -66,7 +67,7 @@ TEST(ShowOverlays, WithTheViewThePresentersOverlaysAreOnTheViewOnly) {
 }
 
 TEST(ShowOverlays, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
   Both(p, kA);
@@ -90,12 +91,12 @@ TEST(ShowOverlays, FreezeKeepsTheShowsPictureWhileTheViewGoesOn) {
 }
 
 TEST(ShowOverlays, BlankOnTheShowMarkedOnTheView) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
   struct Case {
     const char* key;
-    Rgb colour;
+    machine::Rgb colour;
   };
   for (const Case c : {Case{"b", {0, 0, 0}}, Case{".", {0, 0, 0}}, Case{"w", {255, 255, 255}}}) {
     SCOPED_TRACE(c.key);
@@ -114,7 +115,7 @@ TEST(ShowOverlays, BlankOnTheShowMarkedOnTheView) {
 }
 
 TEST(ShowOverlays, TheAudiencesPointerAndCaptionsAreOnTheShowOnly) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls p(machine, false);
   p.setView(true, true);
   p.viewPointer(GraphicsPoint{320, 200}, 0);
@@ -138,7 +139,7 @@ TEST(ShowCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   ShowControls* presenter = nullptr;
   std::string atStep4;
   bool drawnOnlyOnTheShow = false;
-  settings.onStep = [&](const StepInfo& step, const Machine&) {
+  settings.onStep = [&](const runtime::StepInfo& step, const machine::Machine&) {
     if (step.passStep != 4 || !atStep4.empty()) return;
     presenter->update(100.0 * step.step);
     atStep4 = presenter->captions();
@@ -151,7 +152,7 @@ TEST(ShowCaptions, TheEnglishOfTheScreenOverTheShowNotOnTheView) {
   p.setView(true, true);
   presenter = &p;
   p.type("c", false, 0);
-  ASSERT_EQ(t.runtime().run(driver::Start), 0);
+  ASSERT_EQ(t.runtime().run(program::driver::Start), 0);
   EXPECT_NE(atStep4.find("Declining efficiency"), std::string::npos) << atStep4;
   EXPECT_LE(std::count(atStep4.begin(), atStep4.end(), '\n'), 8);
   EXPECT_TRUE(drawnOnlyOnTheShow);
@@ -161,12 +162,12 @@ TEST(ShowControlsMouse, ClicksOutsideTheProgramsHitAreasMove) {
   struct Case {
     int x, y;
     PointerButton button;
-    std::optional<StepKind> prompt;
+    std::optional<runtime::StepKind> prompt;
     bool locked;
     std::optional<Move> move;
   };
   const auto L = PointerButton::Left, R = PointerButton::Right;
-  const auto Pause = StepKind::Pause, Quit = StepKind::Quit;
+  const auto Pause = runtime::StepKind::Pause, Quit = runtime::StepKind::Quit;
   for (const Case& c : {
            Case{320, 200, L, Pause, false, Move::Forward},
            Case{10, 390, L, Pause, false, std::nullopt},    // Ready
@@ -188,7 +189,7 @@ TEST(ShowControlsMouse, ClicksOutsideTheProgramsHitAreasMove) {
 }
 
 TEST(ShowControlsMouse, TheWheelMovesAndAReleaseFollowsItsPress) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls p(machine, false);
   EXPECT_EQ(p.wheel(-1), Move::Forward);
   EXPECT_EQ(p.wheel(2), Move::Back);
@@ -216,15 +217,16 @@ TEST(HostPointer, StaysWhileHeldAndGivesWayWhenIdleOrAway) {
 // A pass's steps, for the checks on step numbers.
 class ShowControlsWithAlbum : public ::testing::Test {
  protected:
-  static RunSettings Settings() {
-    RunSettings settings = test::DefaultSettings();
+  static runtime::RunSettings Settings() {
+    runtime::RunSettings settings = test::DefaultSettings();
     settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
     return settings;
   }
-  ShowControlsWithAlbum() : album_(Settings(), ColourOrder::Default, true), presenter_(machine_, false) {
+  ShowControlsWithAlbum()
+      : album_(Settings(), machine::ColourOrder::Default, true), presenter_(machine_, false) {
     presenter_.attach(&navigation_, nullptr, &album_, nullptr);
   }
-  Machine machine_;
+  machine::Machine machine_;
   StepAlbum album_;
   NavigationSource navigation_{[] { return 0; }};
   ShowControls presenter_;
@@ -246,4 +248,4 @@ TEST_F(ShowControlsWithAlbum, AStepNumberPastThePassSaysSoAndStays) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -9,17 +9,18 @@
 
 #include "platform/machine/graphics_plane.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
-Image Solid(Rgb colour) {
-  Image image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, colour);
+machine::Image Solid(machine::Rgb colour) {
+  machine::Image image{machine::kScreenWidth, machine::kScreenHeight, {}};
+  image.pixels.assign(static_cast<std::size_t>(machine::kScreenWidth) * machine::kScreenHeight,
+                      colour);
   return image;
 }
 
 // Within the rounding of the scaling filter.
-bool Near(Rgb a, Rgb b) {
+bool Near(machine::Rgb a, machine::Rgb b) {
   return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
 }
 
@@ -63,18 +64,19 @@ TEST(ContactSheetLayout, PutsEveryStepInItsOwnCellInReadingOrder) {
 }
 
 TEST(ContactSheet, ShowsEachPictureInItsCellWithALabel) {
-  const std::vector<Rgb> colours = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
-                                    {0, 255, 255}, {255, 0, 255}, {119, 119, 119}, {170, 0, 0}};
+  const std::vector<machine::Rgb> colours = {{255, 0, 0},     {0, 255, 0},   {0, 0, 255},
+                                             {255, 255, 0},   {0, 255, 255}, {255, 0, 255},
+                                             {119, 119, 119}, {170, 0, 0}};
   const int steps = static_cast<int>(colours.size());
   ContactSheet sheet(steps, "heading");
   for (int i = 0; i < steps; ++i)
     sheet.add(i, i + 1, "Slide " + std::to_string(i + 1), Solid(colours[i]));
-  const Image image = sheet.image();
+  const machine::Image image = sheet.image();
   const SheetLayout& l = sheet.layout();
   ASSERT_EQ(image.width, l.width);
   ASSERT_EQ(image.height, l.height);
 
-  const Rgb ground = image.at(1, image.height - 2);
+  const machine::Rgb ground = image.at(1, image.height - 2);
   for (int i = 0; i < steps; ++i) {
     const PixelRect t = l.thumbnail(i);
     // The whole thumbnail in the picture's colour, to its corners.
@@ -104,8 +106,8 @@ TEST(ContactSheet, TheHeadingFitsTheSheetWhateverItsWidth) {
   for (const int steps : {1, 2, 29}) {
     SCOPED_TRACE(steps);
     ContactSheet sheet(steps, heading);
-    const Image image = sheet.image();
-    const Rgb ground = image.at(1, 1);
+    const machine::Image image = sheet.image();
+    const machine::Rgb ground = image.at(1, 1);
     const int top = sheet.layout().thumbnail(0).y - 1;  // the frame's line
     int left = image.width, right = -1, inked = 0;
     for (int y = 0; y < top; ++y) {
@@ -125,17 +127,17 @@ TEST(ContactSheet, TheHeadingFitsTheSheetWhateverItsWidth) {
 TEST(ContactSheet, ThinLinesSurviveTheDownscaling) {
   // One-dot lines, as the diagrams and the prompt's letters have them, fade but stay,
   // wherever they fall between the thumbnail's dots.
-  Image picture = Solid({0, 0, 0});
+  machine::Image picture = Solid({0, 0, 0});
   std::vector<int> lines;
   for (int k = 0; k < 8; ++k) lines.push_back(40 + 72 * k + k);
   for (const int x : lines)
-    for (int y = 0; y < kScreenHeight; ++y)
-      picture.pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = {255, 255, 255};
+    for (int y = 0; y < machine::kScreenHeight; ++y)
+      picture.pixels[static_cast<std::size_t>(y * machine::kScreenWidth + x)] = {255, 255, 255};
   ContactSheet sheet(1, "");
   sheet.add(0, 1, "Lines", picture);
-  const Image image = sheet.image();
+  const machine::Image image = sheet.image();
   const PixelRect t = sheet.layout().thumbnail(0);
-  const double scale = static_cast<double>(t.width) / kScreenWidth;
+  const double scale = static_cast<double>(t.width) / machine::kScreenWidth;
   const int y = t.y + t.height / 2;
   for (const int line : lines) {
     const int at = t.x + static_cast<int>(line * scale);
@@ -146,4 +148,4 @@ TEST(ContactSheet, ThinLinesSurviveTheDownscaling) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

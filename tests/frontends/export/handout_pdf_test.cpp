@@ -13,7 +13,7 @@
 #include "frontends/observers/file_output.h"
 #include "platform/machine/graphics_plane.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,9 +26,10 @@ fs::path Scratch() {
   return dir;
 }
 
-Image Solid(Rgb colour) {
-  Image image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, colour);
+machine::Image Solid(machine::Rgb colour) {
+  machine::Image image{machine::kScreenWidth, machine::kScreenHeight, {}};
+  image.pixels.assign(static_cast<std::size_t>(machine::kScreenWidth) * machine::kScreenHeight,
+                      colour);
   return image;
 }
 
@@ -38,7 +39,7 @@ struct Box {
   int height() const { return bottom - top + 1; }
 };
 
-Box Where(const Image& page, Rgb colour) {
+Box Where(const machine::Image& page, machine::Rgb colour) {
   Box box;
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
@@ -62,7 +63,7 @@ TEST(Handout, ATitlePageThenTheScreensWithTheirTextsAsTextAndABookmarkPerSlide) 
   if (!test::HaveTool("pdftoppm") || !test::HaveTool("pdftotext"))
     GTEST_SKIP() << "poppler-utils is not installed";
   const fs::path dir = Scratch();
-  const std::vector<Rgb> colours = {{255, 0, 0}, {0, 170, 0}, {0, 0, 255}};
+  const std::vector<machine::Rgb> colours = {{255, 0, 0}, {0, 170, 0}, {0, 0, 255}};
   std::vector<HandoutPage> pages = {
       {3,
        "＜現状の問題点＞",
@@ -93,7 +94,7 @@ TEST(Handout, ATitlePageThenTheScreensWithTheirTextsAsTextAndABookmarkPerSlide) 
   EXPECT_NE(Where(ReadPicture(dir / "page-1.png"), {255, 255, 0}).right, -1) << "the sheet";
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("page " + std::to_string(i + 2));
-    const Image page = ReadPicture(dir / ("page-" + std::to_string(i + 2) + ".png"));
+    const machine::Image page = ReadPicture(dir / ("page-" + std::to_string(i + 2) + ".png"));
     EXPECT_NEAR(page.width, 595, 1);  // A4 portrait
     EXPECT_NEAR(page.height, 842, 1);
     const Box box = Where(page, colours[i]);
@@ -145,10 +146,10 @@ TEST(Handout, KeepsTheScreensDotsSquareAndSharp) {
   // black and white, with no greys between.
   if (!test::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
   const fs::path dir = Scratch();
-  Image checkers = Solid({0, 0, 0});
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = (y % 2); x < kScreenWidth; x += 2)
-      checkers.pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = {255, 255, 255};
+  machine::Image checkers = Solid({0, 0, 0});
+  for (int y = 0; y < machine::kScreenHeight; ++y)
+    for (int x = (y % 2); x < machine::kScreenWidth; x += 2)
+      checkers.pixels[static_cast<std::size_t>(y * machine::kScreenWidth + x)] = {255, 255, 255};
   Handout handout(1, "", "");
   handout.addPage({1, "Checkers", "", "Checkers", {}}, checkers);
   WriteFileReplacing(dir / "c.pdf", handout.finish());
@@ -157,17 +158,17 @@ TEST(Handout, KeepsTheScreensDotsSquareAndSharp) {
                                 (dir / "c.pdf").string() + "' '" + (dir / "c").string() + "'",
                             dir);
   ASSERT_EQ(render.status, 0) << render.err;
-  const Image page = ReadPicture(dir / "c-1.png");
+  const machine::Image page = ReadPicture(dir / "c-1.png");
   int greys = 0;
-  for (const Rgb p : page.pixels) greys += p.r > 40 && p.r < 215;
+  for (const machine::Rgb p : page.pixels) greys += p.r > 40 && p.r < 215;
   EXPECT_LT(greys, static_cast<int>(page.pixels.size()) / 10);
   fs::remove_all(dir);
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 TEST(FullWidthKana, HalfWidthKanaBecomeFullWidthAndNothingElseChanges) {
@@ -183,4 +184,4 @@ TEST(FullWidthKana, HalfWidthKanaBecomeFullWidthAndNothingElseChanges) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -18,13 +18,13 @@
 
 namespace qz::test {
 
-inline platform::Image ReadPicture(const std::filesystem::path& path) {
+inline machine::Image ReadPicture(const std::filesystem::path& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str()))
     throw std::runtime_error(path.string() + ": " + png.message);
   png.format = PNG_FORMAT_RGB;
-  platform::Image image;
+  machine::Image image;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
@@ -46,7 +46,7 @@ struct Blocks {
   std::vector<double> means;  // r, g, b per block
 };
 
-inline Blocks BlockMeans(const platform::Image& image, double x, double y, double w, double h) {
+inline Blocks BlockMeans(const machine::Image& image, double x, double y, double w, double h) {
   Blocks blocks;
   for (int by = 0; by < Blocks::kRows; ++by) {
     for (int bx = 0; bx < Blocks::kColumns; ++bx) {
@@ -59,7 +59,7 @@ inline Blocks BlockMeans(const platform::Image& image, double x, double y, doubl
       int n = 0;
       for (int py = y0; py < y1; ++py) {
         for (int px = x0; px < x1; ++px) {
-          const platform::Rgb p = image.at(px, py);
+          const machine::Rgb p = image.at(px, py);
           r += p.r, g += p.g, b += p.b;
           ++n;
         }
@@ -70,7 +70,7 @@ inline Blocks BlockMeans(const platform::Image& image, double x, double y, doubl
   return blocks;
 }
 
-inline Blocks BlockMeans(const platform::Image& image) {
+inline Blocks BlockMeans(const machine::Image& image) {
   return BlockMeans(image, 0, 0, image.width, image.height);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/program_exit.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 class RecordingScreen final : public LiveScreen {
@@ -25,24 +25,24 @@ class RecordingScreen final : public LiveScreen {
   double frameInterval() const override { return 1.0 / 60; }
   bool takesFrames() const override { return takes; }
   bool stale() const override { return pixelsLost; }
-  void present(const Image& frame, PixelRows rows) override {
+  void present(const machine::Image& frame, PixelRows rows) override {
     presents.push_back(rows);
     shown = frame;
     pixelsLost = false;
   }
   PictureLayout layout() const override {
-    return LayoutPicture({kScreenWidth, kScreenHeight}, Aspect::Wide, false);
+    return LayoutPicture({machine::kScreenWidth, machine::kScreenHeight}, Aspect::Wide, false);
   }
   bool lost() const override { return displayLost; }
   bool hasView() const override { return view; }
   bool viewShown() const override { return viewOpen; }
   void showView() override { viewOpen = true; }
-  void presentLive(const Image& frame, PixelRows) override { live = frame; }
+  void presentLive(const machine::Image& frame, PixelRows) override { live = frame; }
 
   bool takes = true, pixelsLost = false, displayLost = false;
   bool view = false, viewOpen = true;
   std::vector<PixelRows> presents;
-  Image shown, live;
+  machine::Image shown, live;
 };
 
 // Typed text that comes at given moments; a wait moves the clock to its end, or to the
@@ -77,7 +77,7 @@ class ScriptedInput final : public LiveInput {
 
 class CountingSound final : public LiveSound {
  public:
-  void play(const Note&) override { ++notes; }
+  void play(const machine::Note&) override { ++notes; }
   std::optional<double> untilNextNote() override { return std::nullopt; }
   void wake() override { ++wakes; }
   int notes = 0, wakes = 0;
@@ -96,7 +96,7 @@ class LiveHostTest : public ::testing::Test {
   }
 
   double clock_ = 0;
-  Machine machine_;
+  machine::Machine machine_;
   RecordingScreen screen_;
   ScriptedInput input_{clock_};
   CountingSound sound_;
@@ -115,7 +115,7 @@ TEST_F(LiveHostTest, PresentsTheWholeFrameFirstThenOnlyTheRowsThatChanged) {
   ASSERT_EQ(screen_.presents.size(), 2u);
   EXPECT_EQ(screen_.presents[1].top, 24 * 16);
   EXPECT_EQ(screen_.presents[1].bottom, 25 * 16);
-  EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
+  EXPECT_EQ(screen_.shown.pixels, machine::Compose(machine_).pixels);
 }
 
 // An overlay may lie over any row: under one, and once just after it, every row is new.
@@ -128,7 +128,7 @@ TEST_F(LiveHostTest, UnderAnOverlayAndJustAfterItEveryRowIsNew) {
   ASSERT_EQ(screen_.presents.size(), 3u);
   EXPECT_TRUE(screen_.presents[1].all()) << "the key help opened";
   EXPECT_TRUE(screen_.presents[2].all()) << "the key help closed";
-  EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
+  EXPECT_EQ(screen_.shown.pixels, machine::Compose(machine_).pixels);
 }
 
 // Nothing changing, a timed wait is one sleep to its end, kept exact.
@@ -168,7 +168,7 @@ TEST_F(LiveHostTest, PresentsWhatTheScreenCanShowWhenItCanShowIt) {
   screen_.takes = true;
   host_.advance(3.5, false);
   ASSERT_EQ(screen_.presents.size(), 3u);
-  EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
+  EXPECT_EQ(screen_.shown.pixels, machine::Compose(machine_).pixels);
 }
 
 // With the presenter's view the audience's picture and the view's live one are each
@@ -183,24 +183,24 @@ TEST_F(LiveHostWithViewTest, ThePresentersOverlaysAreOnTheLivePictureOnly) {
   host_.advance(0.5, false);
   host_.controls().press(HostKey::F1, false, false, false, clock_);
   host_.advance(1.0, false);
-  EXPECT_EQ(screen_.shown.pixels, Compose(machine_).pixels);
-  EXPECT_NE(screen_.live.pixels, Compose(machine_).pixels) << "no key list on the view";
+  EXPECT_EQ(screen_.shown.pixels, machine::Compose(machine_).pixels);
+  EXPECT_NE(screen_.live.pixels, machine::Compose(machine_).pixels) << "no key list on the view";
   host_.controls().press(HostKey::Escape, false, false, false, clock_);
   host_.advance(1.5, false);
-  EXPECT_EQ(screen_.live.pixels, Compose(machine_).pixels);
+  EXPECT_EQ(screen_.live.pixels, machine::Compose(machine_).pixels);
 }
 
 TEST_F(LiveHostWithViewTest, AFrozenShowKeepsItsPictureWhileTheLiveOneGoesOn) {
   host_.advance(0.5, false);
-  const Image before = Compose(machine_);
+  const machine::Image before = machine::Compose(machine_);
   host_.controls().type("f", false, clock_);
   host_.advance(1.0, false);
   setClock("  7");
   host_.advance(1.5, false);
   EXPECT_EQ(screen_.shown.pixels, before.pixels);
-  const Image after = Compose(machine_);
+  const machine::Image after = machine::Compose(machine_);
   const int clockRow = 24 * 16 + 8;
-  for (int x = 600; x < kScreenWidth; ++x)
+  for (int x = 600; x < machine::kScreenWidth; ++x)
     EXPECT_EQ(screen_.live.at(x, clockRow), after.at(x, clockRow)) << "x " << x;
   host_.controls().type("f", false, clock_);
   host_.advance(2.0, false);
@@ -215,7 +215,7 @@ TEST_F(LiveHostWithViewTest, WakesWhenAMessageRunsOut) {
   host_.advance(10.0, false);
   ASSERT_FALSE(input_.waits.empty());
   EXPECT_DOUBLE_EQ(input_.waits.front(), 3.5);
-  EXPECT_EQ(screen_.live.pixels, Compose(machine_).pixels);
+  EXPECT_EQ(screen_.live.pixels, machine::Compose(machine_).pixels);
 }
 
 TEST_F(LiveHostWithViewTest, TheClosedViewIsShownAgainOnV) {
@@ -224,7 +224,8 @@ TEST_F(LiveHostWithViewTest, TheClosedViewIsShownAgainOnV) {
   host_.controls().viewClosed(clock_);
   host_.advance(1.0, false);
   EXPECT_FALSE(host_.controls().state().viewOpen);
-  EXPECT_NE(screen_.shown.pixels, Compose(machine_).pixels) << "no word of how to get it back";
+  EXPECT_NE(screen_.shown.pixels, machine::Compose(machine_).pixels)
+      << "no word of how to get it back";
   host_.controls().type("v", false, clock_);
   host_.advance(1.5, false);
   EXPECT_TRUE(screen_.viewOpen);
@@ -237,10 +238,10 @@ TEST_F(LiveHostTest, ALostDisplayEndsTheRun) {
   try {
     host_.advance(1.0, false);
     FAIL() << "the run went on";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, kStatusFailure);
+  } catch (const runtime::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, runtime::kStatusFailure);
   }
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,7 +11,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,16 +35,16 @@ class Dump : public ::testing::Test {
     machine.text.print(Sjis("ｱ") + "\x07" + Sjis("字") + "\xEB\x9F");  // EB9F: row 76h
     machine.palette.set(0, 0x123);
     machine.palette.set(15, 0xFFF);
-    machine.graphics.line(0, 10, 639, 10, 5, LineKind::Line);
-    machine.graphics.line(100, 50, 199, 59, 3, LineKind::FilledBox);
+    machine.graphics.line(0, 10, 639, 10, 5, machine::LineKind::Line);
+    machine.graphics.line(100, 50, 199, 59, 3, machine::LineKind::FilledBox);
     machine.graphics.setPixel(639, 399, 9);
     machine.mouse.hostMove(100, 200);
-    RegisterBlock show{1};
+    machine::RegisterBlock show{1};
     machine.mouse.call(show);
   }
 
-  Machine machine;
-  const StepInfo info{7, StepKind::Pause, 9 * 3600 + 12.5};
+  machine::Machine machine;
+  const runtime::StepInfo info{7, runtime::StepKind::Pause, 9 * 3600 + 12.5};
 };
 
 TEST_F(Dump, StepAndMachineState) {
@@ -53,7 +53,7 @@ TEST_F(Dump, StepAndMachineState) {
   EXPECT_EQ(j["kind"], "pause");
   EXPECT_EQ(j["clock"], 9 * 3600 + 12.5);
   EXPECT_EQ(j["palette"][0], 0x123);
-  EXPECT_EQ(j["palette"][1], DefaultPaletteValue(1));
+  EXPECT_EQ(j["palette"][1], machine::DefaultPaletteValue(1));
   EXPECT_EQ(j["palette"][15], 0xFFF);
   EXPECT_EQ(j["palette"].size(), 16u);
   EXPECT_EQ(j["necColour"], false);
@@ -64,7 +64,7 @@ TEST_F(Dump, StepAndMachineState) {
   EXPECT_EQ(j["passStep"], 0);
   EXPECT_EQ(j.size(), 14u) << "no fields beyond the agreed ones";
 
-  Machine nec(ColourOrder::Nec, true);
+  machine::Machine nec(machine::ColourOrder::Nec, true);
   const json n = DumpJson(nec, info);
   EXPECT_EQ(n["necColour"], true);
   EXPECT_EQ(n["pointer"]["visible"], false);
@@ -141,15 +141,15 @@ TEST_F(Dump, WritesPictureAndStateIntoANewFolder) {
   png.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&png, (dir / "0007.png").c_str())) << png.message;
   png.format = PNG_FORMAT_RGB;
-  std::vector<Rgb> pixels(png.width * png.height);
+  std::vector<machine::Rgb> pixels(png.width * png.height);
   ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) << png.message;
-  const Image composed = Compose(machine, true);
+  const machine::Image composed = machine::Compose(machine, true);
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 400u);
   EXPECT_TRUE(pixels == composed.pixels);
 
   // Step numbers keep four digits, and a later step is a file of its own.
-  WriteDump(dir, machine, StepInfo{12, StepKind::Snap, 0});
+  WriteDump(dir, machine, runtime::StepInfo{12, runtime::StepKind::Snap, 0});
   EXPECT_TRUE(fs::exists(dir / "0012.json"));
   EXPECT_TRUE(fs::exists(dir / "0012.png"));
   fs::remove_all(root);
@@ -164,4 +164,4 @@ TEST_F(Dump, UnwritableFolderThrows) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -14,7 +14,7 @@
 #include "platform/runtime/printable.h"
 #include "support/temp_folder.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
 std::string FailureOf(const std::function<void()>& write) {
   try {
     write();
-  } catch (const OutputError& e) {
+  } catch (const runtime::OutputError& e) {
     return e.what();
   }
   return "";
@@ -123,7 +123,7 @@ TEST(OutputFile, WritesIntoAFifoThatHasAReaderAndLeavesItAFifo) {
       out.write(bytes);
       out.commit();
       written = true;
-    } catch (const OutputError&) {
+    } catch (const runtime::OutputError&) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -189,7 +189,8 @@ TEST_P(UnwritableTarget, FailsWithOneMessageNamingThePathOnce) {
   const auto before = fs::symlink_status(path, ec).type();
   // A FIFO opened without O_NONBLOCK would wait for a reader for ever: the test hangs.
   const std::string message = FailureOf([&] { WriteFileReplacing(path, "bytes"); });
-  EXPECT_EQ(message, "cannot write " + Printable(path.string()) + ": " + GetParam().reason);
+  EXPECT_EQ(message,
+            "cannot write " + runtime::Printable(path.string()) + ": " + GetParam().reason);
   EXPECT_EQ(fs::symlink_status(path, ec).type(), before);
   EXPECT_TRUE(Leftovers(dir.path()).empty());
 }
@@ -284,7 +285,7 @@ TEST(MakeOutputFolder, MakesParentsAndNamesWhatIsInTheWay) {
       "cannot write " + (dir / "file").string() + ": something other than a folder is in the way");
   const fs::path tooLong = dir / std::string(300, 'd');
   EXPECT_EQ(FailureOf([&] { MakeOutputFolder(tooLong); }),
-            "cannot write " + Printable(tooLong.string()) + ": File name too long");
+            "cannot write " + runtime::Printable(tooLong.string()) + ": File name too long");
 }
 
 TEST(CopyToOutput, CopiesIntoTheTargetAndNamesAMissingSource) {
@@ -299,4 +300,4 @@ TEST(CopyToOutput, CopiesIntoTheTargetAndNamesAMissingSource) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

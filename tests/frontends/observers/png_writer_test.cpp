@@ -12,7 +12,7 @@
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,8 +39,8 @@ class PngWriter : public ::testing::Test {
 };
 
 // Distinct colours everywhere, so that a swapped channel, row or column shows.
-Image Gradient(int width, int height) {
-  Image image{width, height, {}};
+machine::Image Gradient(int width, int height) {
+  machine::Image image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       image.pixels.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 3),
@@ -50,7 +50,7 @@ Image Gradient(int width, int height) {
   return image;
 }
 
-Image ReadPng(const fs::path& path) {
+machine::Image ReadPng(const fs::path& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
@@ -59,7 +59,7 @@ Image ReadPng(const fs::path& path) {
   }
   EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "no alpha";
   png.format = PNG_FORMAT_RGB;
-  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  machine::Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
     ADD_FAILURE() << png.message;
@@ -76,8 +76,8 @@ std::pair<int, int> DepthAndColourType(const fs::path& path) {
 }
 
 // `colours` distinct colours over a width that leaves part of a byte at each row's end.
-Image WithColours(int colours) {
-  Image image{13, 23, {}};
+machine::Image WithColours(int colours) {
+  machine::Image image{13, 23, {}};
   for (int i = 0; i < image.width * image.height; ++i) {
     const int c = i % colours;
     image.pixels.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), 7});
@@ -94,11 +94,11 @@ TEST_F(PngWriter, FewColoursAreIndexedInTheSmallestDepth) {
                {17, 8, kIndexed}, {256, 8, kIndexed}, {257, 8, kRgb}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colours);
-    const Image image = WithColours(c.colours);
+    const machine::Image image = WithColours(c.colours);
     const fs::path path = dir_ / (std::to_string(c.colours) + ".png");
     WritePng(path, image);
     EXPECT_EQ(DepthAndColourType(path), std::make_pair(c.depth, c.type));
-    const Image back = ReadPng(path);
+    const machine::Image back = ReadPng(path);
     EXPECT_EQ(back.width, image.width);
     EXPECT_TRUE(back.pixels == image.pixels);
   }
@@ -112,24 +112,24 @@ TEST_F(PngWriter, ThePassScreensDecodeToTheComposedPictures) {
   settings.dumpDir = dir_;
   settings.environment = test::AssetsEnvironment();
   int steps = 0;
-  settings.onStep = [&](const StepInfo& info, const Machine& machine) {
+  settings.onStep = [&](const runtime::StepInfo& info, const machine::Machine& machine) {
     SCOPED_TRACE(info.step);
     char name[16];
     std::snprintf(name, sizeof name, "%04d.png", info.step);
-    const Image back = ReadPng(dir_ / name);
+    const machine::Image back = ReadPng(dir_ / name);
     EXPECT_EQ(DepthAndColourType(dir_ / name).second, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_TRUE(back.pixels == Compose(machine, true).pixels);
+    EXPECT_TRUE(back.pixels == machine::Compose(machine, true).pixels);
     ++steps;
   };
   test::TestRuntime t(std::move(settings));
-  ASSERT_EQ(t.runtime().run(driver::Start), 0);
+  ASSERT_EQ(t.runtime().run(program::driver::Start), 0);
   EXPECT_EQ(steps, 29);
 }
 
 TEST_F(PngWriter, WritesEveryPixelAndNothingElse) {
-  const Image image = Gradient(64, 40);
+  const machine::Image image = Gradient(64, 40);
   WritePng(dir_ / "a.png", image);
-  const Image back = ReadPng(dir_ / "a.png");
+  const machine::Image back = ReadPng(dir_ / "a.png");
   EXPECT_EQ(back.width, 64);
   EXPECT_EQ(back.height, 40);
   EXPECT_TRUE(back.pixels == image.pixels);
@@ -139,7 +139,7 @@ TEST_F(PngWriter, WritesEveryPixelAndNothingElse) {
 TEST_F(PngWriter, ReplacesAnExistingFile) {
   std::ofstream(dir_ / "a.png") << "not a picture";
   WritePng(dir_ / "a.png", Gradient(640, 400));
-  const Image back = ReadPng(dir_ / "a.png");
+  const machine::Image back = ReadPng(dir_ / "a.png");
   EXPECT_EQ(back.width, 640);
   EXPECT_EQ(back.height, 400);
   EXPECT_EQ(Files(), std::vector<fs::path>{"a.png"});
@@ -152,8 +152,8 @@ TEST_F(PngWriter, FailureThrowsAndLeavesNoFile) {
   fs::create_directory(dir_ / "taken.png");
   EXPECT_THROW(WritePng(dir_ / "taken.png", Gradient(4, 4)), std::runtime_error);
   EXPECT_EQ(Files(), (std::vector<fs::path>{"plain", "taken.png"}));
-  EXPECT_THROW(WritePng(dir_ / "empty.png", Image{}), std::runtime_error);
+  EXPECT_THROW(WritePng(dir_ / "empty.png", machine::Image{}), std::runtime_error);
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

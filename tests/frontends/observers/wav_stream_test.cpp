@@ -18,7 +18,7 @@
 #include "support/temp_folder.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ constexpr int kVolume = 100;
 // The renderer fed as a front end would feed it: each note added once the time has
 // come to the latest moment it may (the earliest start still to come), the samples
 // taken up to there, in between at `extra` horizons too.
-Samples RenderIncrementally(const std::vector<Note>& notes, double total,
+Samples RenderIncrementally(const std::vector<machine::Note>& notes, double total,
                             const std::vector<double>& extra = {}) {
   BeeperRenderer renderer(kVolume);
   Samples out;
@@ -50,7 +50,7 @@ Samples RenderIncrementally(const std::vector<Note>& notes, double total,
   return out;
 }
 
-void ExpectSameAsWhole(const std::vector<Note>& notes, double total,
+void ExpectSameAsWhole(const std::vector<machine::Note>& notes, double total,
                        const std::vector<double>& extra = {}) {
   const Samples whole = RenderBeeper(notes, total, kVolume);
   const Samples pieces = RenderIncrementally(notes, total, extra);
@@ -63,7 +63,7 @@ void ExpectSameAsWhole(const std::vector<Note>& notes, double total,
 TEST(BeeperRenderer, SameSamplesAsTheWholeRenderingForTheHardCases) {
   // Overlaps that cut a note short, start together, come out of order (a beep
   // played while queued tones wait), and notes that make no sound.
-  const std::vector<Note> notes = {
+  const std::vector<machine::Note> notes = {
       {0.10, 0.50, 440},   {0.30, 0.10, 880},  {0.30, 0.05, 1200},   {0.55, 0.30, 660},
       {1.00, 0.20, 2000},  {0.90, 0.10, 2000}, {1.10, 0.00, 500},    {1.15, 0.10, -1},
       {1.30, 0.20, 30000}, {1.40, 0.4, 150},   {1.7999, 0.001, 700}, {2.5, 0.2, 1000},
@@ -78,14 +78,14 @@ TEST(BeeperRenderer, SameSamplesAsTheWholeRenderingForTheHardCases) {
 
 TEST(BeeperRenderer, SameSamplesAsTheWholeRenderingForTheChimeAndAPass) {
   test::TestRuntime chime;
-  ASSERT_EQ(chime.runtime().run([] { slides::RowChime(); }), 0);
+  ASSERT_EQ(chime.runtime().run([] { program::slides::RowChime(); }), 0);
   ExpectSameAsWhole(chime.notes(), chime.now());
 
   auto settings = test::DefaultSettings();
   settings.passes = 1;
   settings.environment = test::EnvironmentOf({{"DAT", QZ_SOURCE_DIR "/assets"}});
   test::TestRuntime pass(settings);
-  ASSERT_EQ(pass.runtime().run(driver::Start), 0);
+  ASSERT_EQ(pass.runtime().run(program::driver::Start), 0);
   const auto& notes = pass.notes();
   ASSERT_GT(notes.size(), 20u);
   ExpectSameAsWhole(notes, std::max(pass.now(), pass.machine().beeper.busyUntil()));
@@ -143,7 +143,7 @@ TEST(WavStream, IntoAFifoTheSizesAreTheStreamingOnes) {
   for (int i = 0; i < 500 && !stream; ++i) {
     try {
       stream.emplace(dir / "fifo");
-    } catch (const OutputError&) {
+    } catch (const runtime::OutputError&) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the reader is not there yet
     }
   }
@@ -209,4 +209,4 @@ TEST(WavStream, AnHourOfSoundIsStreamedInBoundedMemory) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 
 #include "frontends/common/beeper_wave.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ double Frequency(const Samples& s, double from, double to) {
 }
 
 TEST(RenderBeeper, NoteLastsItsLengthAtItsFrequency) {
-  const Note notes[] = {{0.5, 0.2, 1000}};
+  const machine::Note notes[] = {{0.5, 0.2, 1000}};
   const Samples s = RenderBeeper(notes, 1.0, 50);
   ASSERT_EQ(s.size(), At(1.0));
   const auto [start, end] = Span(s, 0, s.size());
@@ -65,9 +65,9 @@ TEST(RenderBeeper, NoteLastsItsLengthAtItsFrequency) {
 
 TEST(RenderBeeper, NoClickAtStartsAndEnds) {
   // The beep, a chime note and a low tone; each starts and ends inside silence.
-  const Note notes[] = {{0.1, 0.1, 2000}, {0.3, 0.25, 880}, {0.7, 0.05, 150}};
+  const machine::Note notes[] = {{0.1, 0.1, 2000}, {0.3, 0.25, 880}, {0.7, 0.05, 150}};
   const Samples s = RenderBeeper(notes, 1.0, 100);
-  for (const Note& n : notes) {
+  for (const machine::Note& n : notes) {
     SCOPED_TRACE(n.frequency);
     const std::size_t begin = At(n.start), end = At(n.start + n.duration);
     const int peak = Peak(s, begin, end);
@@ -80,7 +80,7 @@ TEST(RenderBeeper, NoClickAtStartsAndEnds) {
 }
 
 TEST(RenderBeeper, SilenceBetweenNotesAndAfterTheLast) {
-  const Note notes[] = {{0.1, 0.1, 2000}, {0.5, 0.1, 2000}};
+  const machine::Note notes[] = {{0.1, 0.1, 2000}, {0.5, 0.1, 2000}};
   const Samples s = RenderBeeper(notes, 1.0, 50);
   ASSERT_EQ(s.size(), At(1.0));
   const auto zero = [&](std::size_t from, std::size_t to) {
@@ -94,7 +94,7 @@ TEST(RenderBeeper, SilenceBetweenNotesAndAfterTheLast) {
 }
 
 TEST(RenderBeeper, RunsToTheEndOfTheLastNote) {
-  const Note notes[] = {{0.9, 0.3, 440}};
+  const machine::Note notes[] = {{0.9, 0.3, 440}};
   EXPECT_EQ(RenderBeeper(notes, 1.0, 50).size(), At(1.2));
   EXPECT_EQ(RenderBeeper({}, 0.5, 50).size(), At(0.5));
   EXPECT_TRUE(RenderBeeper({}, 0.0, 50).empty());
@@ -104,7 +104,7 @@ TEST(RenderBeeper, RunsToTheEndOfTheLastNote) {
 // gone, handing over without a click.
 TEST(RenderBeeper, TheLaterNoteCutsTheEarlierOne) {
   // Listed out of order: what counts is when they start.
-  const Note notes[] = {{0.2, 0.1, 1500}, {0.0, 0.6, 1000}};
+  const machine::Note notes[] = {{0.2, 0.1, 1500}, {0.0, 0.6, 1000}};
   const Samples s = RenderBeeper(notes, 0.6, 100);
   EXPECT_NEAR(Frequency(s, 0.01, 0.19), 1000, 15);
   EXPECT_NEAR(Frequency(s, 0.21, 0.29), 1500, 25);
@@ -120,7 +120,7 @@ TEST(RenderBeeper, TheLaterNoteCutsTheEarlierOne) {
 // A lone note is the one beeper wave in 16-bit samples, at the volume's level (the
 // window plays the same), a mastering gain on top.
 TEST(RenderBeeper, ALoneNoteIsTheBeeperWaveAtItsVolume) {
-  const Note note{0.05, 0.2, 2038};
+  const machine::Note note{0.05, 0.2, 2038};
   for (const int volume : {0, 10, 50, 100}) {
     const Samples s = RenderBeeper(std::span(&note, 1), 0.3, volume);
     ASSERT_EQ(s.size(), At(0.3));
@@ -186,4 +186,4 @@ TEST(WriteWav, UnwritableFolderThrows) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -11,7 +11,7 @@ extern "C" {
 }
 #endif
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 TEST(WebVtt, CuesInOrderWithMillisecondTimesAndTheirTextEscaped) {
@@ -83,4 +83,4 @@ TEST(WebVtt, APlayersReaderTakesEveryCueAsWritten) {
 #endif
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 TEST(Notes, HeadingsBeginEachStepsNotes) {
@@ -119,4 +119,4 @@ TEST(Notes, AFileThatCannotBeReadIsNamed) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

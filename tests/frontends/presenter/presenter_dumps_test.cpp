@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 // of the rectangle against the dot under its centre. Larger than the screen, and not
 // at a whole factor, the last step is smooth: pixels near a dot's edge mix two dots
 // and are not looked at.
-bool ShowsScaled(const platform::Image& view, const nlohmann::json& rect,
-                 const platform::Image& dump) {
+bool ShowsScaled(const machine::Image& view, const nlohmann::json& rect,
+                 const machine::Image& dump) {
   const int x0 = rect[0], y0 = rect[1], w = rect[2], h = rect[3];
   const bool smooth = w > dump.width && w % dump.width != 0;
   int misses = 0, looked = 0;
@@ -72,14 +72,14 @@ TEST(PresenterView, EveryStepShowsItsScreenTheNextAndItsNotes) {
 TEST(PresenterView, WithoutNotesEachStepShowsItsSummary) {
   const auto run = test::RunProgram({.args = {"--autoplay=0", "--passes=1", "--presenter"}});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto& tables = platform::EnglishTables::BuiltIn();
+  const auto& tables = frontends::EnglishTables::BuiltIn();
   for (int step = 1; step <= 29; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     char name[32];
     std::snprintf(name, sizeof name, "%04d-presenter.json", step);
     std::ifstream in(run.dir / "dump" / name);
     ASSERT_TRUE(in);
-    const platform::StepLine* line = tables.step(step);
+    const frontends::StepLine* line = tables.step(step);
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->summary.empty());
     EXPECT_EQ(nlohmann::json::parse(in)["notes"], line->summary);

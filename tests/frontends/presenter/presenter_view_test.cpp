@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 bool Inside(const Rect& r, int w, int h) {
@@ -160,4 +160,4 @@ TEST(PresenterView, LargerNotesAreLargerUntilTheyNoLongerFit) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -5,7 +5,7 @@
 
 #include "frontends/common/presenter_timer.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 TEST(TimeLeft, OfTheDurationByTheTimerOrToTheEndByTheClock) {
@@ -66,4 +66,4 @@ TEST(PresenterTimer, StartsAtTheFirstMoveAwayFromStepOne) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ TEST(ViewSettingsPath, FromXdgConfigHomeOrHome) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

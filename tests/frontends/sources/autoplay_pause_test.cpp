@@ -13,17 +13,17 @@
 #include "platform/runtime/runtime.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr double kAutoplay = 1.0;
 constexpr double kPause = 5.0;
 
 // Pauses autoplay as the first prompt begins and resumes it kPause seconds later.
-class PauseAtTheFirstPrompt final : public InputSource {
+class PauseAtTheFirstPrompt final : public runtime::InputSource {
  public:
   explicit PauseAtTheFirstPrompt(AutoplaySource& autoplay) : autoplay_(autoplay) {}
-  void feed(Runtime& runtime, bool) override {
+  void feed(runtime::Runtime& runtime, bool) override {
     if (!resumeAt_ && runtime.openPrompt()) {
       autoplay_.setPaused(true, runtime.now());
       resumeAt_ = runtime.now() + kPause;
@@ -31,8 +31,8 @@ class PauseAtTheFirstPrompt final : public InputSource {
       autoplay_.setPaused(false, runtime.now());
     }
   }
-  double nextDue(const Runtime&, bool) const override {
-    return resumeAt_ && autoplay_.paused() ? *resumeAt_ : kNever;
+  double nextDue(const runtime::Runtime&, bool) const override {
+    return resumeAt_ && autoplay_.paused() ? *resumeAt_ : runtime::kNever;
   }
 
  private:
@@ -42,19 +42,21 @@ class PauseAtTheFirstPrompt final : public InputSource {
 
 // The clock at each step of a headless pass.
 std::vector<double> StepClocks(bool pause) {
-  Machine machine;
+  machine::Machine machine;
   EmulatedHost host;
-  RunSettings settings;
+  runtime::RunSettings settings;
   settings.environment = test::AssetsEnvironment();
-  Runtime runtime(machine, host, settings);
+  runtime::Runtime runtime(machine, host, settings);
   AutoplaySource autoplay(kAutoplay, 1);
   PauseAtTheFirstPrompt pauser(autoplay);
   std::vector<double> clocks;
-  StepCallback keep([&](const StepInfo& info, const Machine&) { clocks.push_back(info.clock); });
+  runtime::StepCallback keep([&](const runtime::StepInfo& info, const machine::Machine&) {
+    clocks.push_back(info.clock);
+  });
   if (pause) runtime.addSource(pauser);
   runtime.addSource(autoplay);
   runtime.addObserver(keep);
-  EXPECT_EQ(runtime.run(driver::Start), 0);
+  EXPECT_EQ(runtime.run(program::driver::Start), 0);
   return clocks;
 }
 
@@ -70,4 +72,4 @@ TEST(AutoplayPause, HoldsThePromptAndWaitsItsTimeAgainFromTheResume) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

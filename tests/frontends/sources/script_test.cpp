@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 ScriptCommand Cmd(ScriptOp op, int line) {
@@ -142,4 +142,4 @@ TEST(Script, MalformedLinesReportTheirLineNumber) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

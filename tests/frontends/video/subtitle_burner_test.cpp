@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 std::size_t Characters(const std::string& text) {
@@ -90,4 +90,4 @@ TEST(SubtitleBurner, DrawsAtTheBottomOnlyWhileACueShows) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -31,7 +31,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 namespace fs = std::filesystem;
 
@@ -604,4 +604,4 @@ TEST(VideoFile, FullDiskDuringWritingLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

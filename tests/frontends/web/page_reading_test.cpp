@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 namespace {
 
 TEST(PageReading, TextsGoToThePageApartByControlCharacters) {
@@ -15,4 +15,4 @@ TEST(PageReading, TextsGoToThePageApartByControlCharacters) {
 }
 
 }  // namespace
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web

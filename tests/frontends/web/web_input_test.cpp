@@ -12,7 +12,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::platform::web {
+namespace qz::frontends::web {
 namespace {
 
 struct KeyCase {
@@ -54,7 +54,7 @@ TEST(PageKeys, DomKeysActAsInTheWindow) {
       {.domKey = "€"},                         // no Shift-JIS form
   };
   for (const KeyCase& c : cases) {
-    Machine machine;
+    machine::Machine machine;
     ShowControls presenter(machine, false);
     const ControlAction request = PressDomKey(presenter, c.domKey, c.alt, c.repeat, c.fullscreen, 0);
     std::vector<std::string> keys;
@@ -67,7 +67,7 @@ TEST(PageKeys, DomKeysActAsInTheWindow) {
 }
 
 TEST(PageKeys, DigitsThenEnterAreTheHostsAndNamedKeysMapOntoTheWindows) {
-  Machine machine;
+  machine::Machine machine;
   ShowControls presenter(machine, false);
   PressDomKey(presenter, "1", false, false, false, 0);
   PressDomKey(presenter, "2", false, false, false, 0);
@@ -121,7 +121,7 @@ TEST(PageQuery, HostOptionsThatSuitAPage) {
   const PageSettings page =
       ReadPageQuery("?date=1991-04-15&time=09%3A30%3A00&volume=30&mute&clicker=1&aspect=4:3");
   EXPECT_TRUE(page.warnings.empty());
-  EXPECT_EQ(page.host.date, (CivilDate{1991, 4, 15}));
+  EXPECT_EQ(page.host.date, (runtime::CivilDate{1991, 4, 15}));
   EXPECT_EQ(page.host.time, 9 * 3600 + 30 * 60);
   EXPECT_EQ(page.host.volume, 30);
   EXPECT_TRUE(page.host.mute);
@@ -183,7 +183,7 @@ TEST(PageAddress, TheStepItNames) {
 struct TapCase {
   int x, y;
   double finger;
-  std::optional<StepKind> prompt;
+  std::optional<runtime::StepKind> prompt;
   TapMeaning meaning;
   int toX, toY;
   ControlMode mode = ControlMode::Show;
@@ -194,7 +194,8 @@ struct TapCase {
 // elsewhere is a step forward, unless the show is locked; the host's overlays take
 // their own.
 TEST(PageTaps, WhatATapMeans) {
-  const std::optional<StepKind> pause = StepKind::Pause, quit = StepKind::Quit, none;
+  const std::optional<runtime::StepKind> pause = runtime::StepKind::Pause,
+                                         quit = runtime::StepKind::Quit, none;
   using M = TapMeaning;
   const std::vector<TapCase> cases = {
       {20, 392, 0, pause, M::Program, 20, 392},  // on "Ready"
@@ -242,4 +243,4 @@ TEST(PageQuery, MalformedValuesAreLeftOutWithAWarning) {
 }
 
 }  // namespace
-}  // namespace qz::platform::web
+}  // namespace qz::frontends::web

@@ -12,7 +12,7 @@
 #include "slides/slides.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform::window {
+namespace qz::frontends::window {
 namespace {
 
 constexpr int kRate = 44100;
@@ -57,7 +57,7 @@ TEST(BeeperSynth, ANoteLastsExactlyItsLength) {
 TEST(BeeperSynth, ALoneNoteIsTheBeeperWave) {
   for (const int volume : {10, 50, 100}) {
     BeeperSynth synth(kRate, volume);
-    const Note note{0.0, 0.1, 2000};
+    const machine::Note note{0.0, 0.1, 2000};
     synth.play(note);
     const auto out = Render(synth, 4410 + 100);
     const auto wave = BeeperNoteSamples(note, kRate, BeeperLevel(volume));
@@ -244,7 +244,7 @@ TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
       RenderTo(synth, synth.position() + std::llround(wake * kDeviceRate), out);
     }
     RenderTo(synth, synth.position() + kDeviceRate / 2, out);
-    synth.play({t + 1.0, kBeepSeconds, kBeepFrequency});
+    synth.play({t + 1.0, machine::kBeepSeconds, machine::kBeepFrequency});
     RenderTo(synth, synth.position() + std::llround(0.3 * kDeviceRate), out);
     RenderTo(synth, synth.endOfSound() + 1000, out);
 
@@ -255,7 +255,7 @@ TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
       EXPECT_NEAR(notes[n].seconds(), 0.2, 0.001) << mostLate << " note " << n;
     }
     EXPECT_FALSE(notes[22].low);
-    EXPECT_NEAR(notes[22].seconds(), kBeepSeconds, 1.0 / kDeviceRate);
+    EXPECT_NEAR(notes[22].seconds(), machine::kBeepSeconds, 1.0 / kDeviceRate);
     if (mostLate < kRoom) {
       EXPECT_NEAR(notes[21].end - notes[0].begin, 22 * 9600, 1) << "a gap in the chime";
     }
@@ -266,7 +266,7 @@ TEST(BeeperSynth, AChimeQueuedLateKeepsEveryNote) {
 // up to `mostLate`, while the audio device renders whole buffers on its own clock,
 // which runs at `pace` times the program's (a disk or USB device a little fast, a
 // starved audio thread slow).
-class LateWindow final : public platform::Host {
+class LateWindow final : public runtime::Host {
  public:
   LateWindow(double mostLate, double pace) : lateness_(0, mostLate), pace_(pace) {}
   double now() const override { return now_; }
@@ -274,7 +274,7 @@ class LateWindow final : public platform::Host {
     if (until > now_) now_ = until + lateness_(random_);
     deviceCatchesUp();
   }
-  void playNote(const Note& note) override {
+  void playNote(const machine::Note& note) override {
     deviceCatchesUp();
     synth.play(note);
   }
@@ -308,14 +308,14 @@ TEST(BeeperSynth, ChimesThroughALateMainThreadKeepEveryNote) {
                        Case{0.06, 0.95, true}, Case{0.15, 1.0, false}, Case{0.25, 1.016, false},
                        Case{0.25, 0.95, false}}) {
     SCOPED_TRACE(::testing::Message() << "late by up to " << c.mostLate << " s, pace " << c.pace);
-    platform::Machine machine;
+    machine::Machine machine;
     LateWindow window(c.mostLate, c.pace);
-    platform::Runtime runtime(machine, window, test::DefaultSettings());
+    runtime::Runtime runtime(machine, window, test::DefaultSettings());
     ASSERT_EQ(runtime.run([] {
-      for (int row = 0; row < 11; ++row) slides::RowChime();
-      auto& rt = platform::Runtime::current();
+      for (int row = 0; row < 11; ++row) program::slides::RowChime();
+      auto& rt = runtime::Runtime::current();
       rt.waitUntil(rt.now() + 1.0, false);
-      rt::Beep();
+      runtime::Beep();
     }),
               0);
     RenderTo(window.synth, window.synth.endOfSound() + 1000, window.sound);
@@ -327,7 +327,7 @@ TEST(BeeperSynth, ChimesThroughALateMainThreadKeepEveryNote) {
       EXPECT_NEAR(notes[n].seconds(), 0.2, 0.001) << "note " << n;
     }
     EXPECT_FALSE(notes[22].low);
-    EXPECT_NEAR(notes[22].seconds(), kBeepSeconds, 1.0 / kDeviceRate);
+    EXPECT_NEAR(notes[22].seconds(), machine::kBeepSeconds, 1.0 / kDeviceRate);
     if (c.gapless) {
       EXPECT_NEAR(notes[21].end - notes[0].begin, 22 * 9600, 1) << "a gap";
     }
@@ -348,4 +348,4 @@ TEST(BeeperSynth, SilentNotes) {
 }
 
 }  // namespace
-}  // namespace qz::platform::window
+}  // namespace qz::frontends::window

@@ -24,7 +24,7 @@ constexpr int kScreenW = 2640, kScreenH = 1000;
 // it, the clock (real time in the window) and the pointer left out. Pixels near a dot's
 // edge are not looked at: smooth scaling mixes the two dots there.
 // `fromRow`: the graphics rows above it are not looked at (a badge in the corner).
-bool ShowsScaled(const Picture& view, const platform::Rect& r, const Picture& dump,
+bool ShowsScaled(const Picture& view, const frontends::Rect& r, const Picture& dump,
                  const nlohmann::json& step, int fromRow = 0) {
   if (r.w <= 2 || r.h <= 2 || r.x < 0 || r.y < 0 || r.x + r.w > view.w || r.y + r.h > view.h)
     return false;
@@ -114,7 +114,8 @@ class PresenterViewWindow : public AgainstHeadless<1> {
     if (!dump || !next) return ::testing::AssertionFailure() << "no dumps for step " << step;
     return waitFor([this] { return captureView(); },
                    [&](const Picture& shot) {
-                     const platform::PresenterLayout l = platform::LayOutPresenter(shot.w, shot.h);
+                     const frontends::PresenterLayout l =
+                         frontends::LayOutPresenter(shot.w, shot.h);
                      return ShowsScaled(shot, l.current, *dump, ref().steps[step - 1]) &&
                             ShowsScaled(shot, l.next, *next, ref().steps[step]);
                    },
@@ -129,7 +130,8 @@ class PresenterViewWindow : public AgainstHeadless<1> {
     if (!dump) return ::testing::AssertionFailure() << "no dump for step " << step;
     return waitFor([this] { return captureView(); },
                    [&](const Picture& shot) {
-                     const platform::PresenterLayout l = platform::LayOutPresenter(shot.w, shot.h);
+                     const frontends::PresenterLayout l =
+                         frontends::LayOutPresenter(shot.w, shot.h);
                      return ShowsScaled(shot, l.current, *dump, ref().steps[step - 1], fromRow) ==
                             shown;
                    },
@@ -146,8 +148,8 @@ class PresenterViewWindow : public AgainstHeadless<1> {
     return waitFor(
         [this] { return presentation_->capture(); },
         [&](const Picture& shot) {
-          const platform::Rect r =
-              platform::LayoutPicture({shot.w, shot.h}, platform::Aspect::Wide, true).picture;
+          const frontends::Rect r =
+              frontends::LayoutPicture({shot.w, shot.h}, frontends::Aspect::Wide, true).picture;
           return ShowsScaled(shot, r, *dump, ref().steps[step - 1]);
         },
         "window-" + std::to_string(step), "the window does not show step " + std::to_string(step));
@@ -193,9 +195,9 @@ class PresenterViewWindow : public AgainstHeadless<1> {
   }
 
   // Where a window is on the desktop, as the window manager has put it.
-  platform::Rect geometry(const std::string& id) const {
+  frontends::Rect geometry(const std::string& id) const {
     std::stringstream out(x_->xdotool({"getwindowgeometry", "--shell", id}));
-    platform::Rect r{-1, -1, 0, 0};
+    frontends::Rect r{-1, -1, 0, 0};
     for (std::string line; std::getline(out, line);) {
       const auto eq = line.find('=');
       if (eq == std::string::npos) continue;
@@ -209,9 +211,9 @@ class PresenterViewWindow : public AgainstHeadless<1> {
     return r;
   }
   // Waits until the window covers `bounds` exactly (fullscreen), or lies within it.
-  ::testing::AssertionResult placed(const std::string& id, const platform::Rect& bounds,
+  ::testing::AssertionResult placed(const std::string& id, const frontends::Rect& bounds,
                                     bool fills) const {
-    platform::Rect r{};
+    frontends::Rect r{};
     for (int i = 0; i < 100; ++i) {
       r = geometry(id);
       const bool inside = r.x >= bounds.x && r.y >= bounds.y && r.x + r.w <= bounds.x + bounds.w &&
@@ -255,10 +257,10 @@ TEST_F(PresenterViewWindow, KeysAndClicksInTheViewMoveTheShowAndClosingItKeepsTh
   // the program's pointer stays where the dumps have it.
   const auto shot = captureView();
   ASSERT_TRUE(shot);
-  const platform::Rect live = platform::LayOutPresenter(shot->w, shot->h).current;
+  const frontends::Rect live = frontends::LayOutPresenter(shot->w, shot->h).current;
   const auto moveTo = [&](int gx, int gy) {
     double wx = 0, wy = 0;
-    platform::FromGraphics(live, {gx, gy}, wx, wy);
+    frontends::FromGraphics(live, {gx, gy}, wx, wy);
     x_->xdotool({"mousemove", "--window", view_, std::to_string(static_cast<int>(wx)),
                  std::to_string(static_cast<int>(wy))});
   };
@@ -514,22 +516,22 @@ TEST_F(PresenterViewWindow, CShowsCaptionsInTheStepsEnglish) {
        {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
     for (std::size_t at; (at = last.find(from)) != std::string::npos;)
       last.replace(at, from.size(), to);
-  last = platform::PlainAscii(last);
+  last = frontends::PlainAscii(last);
   ASSERT_FALSE(last.empty()) << "no English in the subtitles";
   ASSERT_LE(last.size(), 78u) << "a line the captions wrap: " << last;
 
   // The captions' last line, drawn as the host draws its text, against the window's
   // picture at scale 2: the text's pixels white, the others not.
-  platform::Image expected{640, 16, std::vector<platform::Rgb>(640 * 16)};
+  machine::Image expected{640, 16, std::vector<machine::Rgb>(640 * 16)};
   const int x0 = (640 - static_cast<int>(last.size()) * 8) / 2;
-  platform::DrawHostText(expected, x0, 0, last, {255, 255, 255});
-  const platform::Rect picture =
-      platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+  frontends::DrawHostText(expected, x0, 0, last, {255, 255, 255});
+  const frontends::Rect picture =
+      frontends::LayoutPicture({shot->w, shot->h}, frontends::Aspect::Wide, false).picture;
   int misses = 0;
   for (int y = 0; y < shot->h; ++y)
     for (int x = 0; x < shot->w; ++x) {
       if (!picture.contains(x + 0.5, y + 0.5)) continue;
-      const platform::GraphicsPoint g = platform::ToGraphics(picture, x + 0.5, y + 0.5);
+      const frontends::GraphicsPoint g = frontends::ToGraphics(picture, x + 0.5, y + 0.5);
       if (g.y < 362 || g.y >= 362 + 16) continue;
       const bool white = shot->at(x, y) == std::array<std::uint8_t, 3>{255, 255, 255};
       misses += white != (expected.at(g.x, g.y - 362).r == 255);
@@ -562,7 +564,7 @@ TEST_F(PresenterViewWindow, ADisplayThatIsNotThereEndsWithStatus2) {
 
 // A laptop's screen (display 0, the primary) and a 4:3 projector to its right: two
 // outputs of one desktop, as RandR reports them.
-constexpr platform::Rect kLaptop{0, 0, 1280, 800}, kProjector{1280, 0, 1024, 768};
+constexpr frontends::Rect kLaptop{0, 0, 1280, 800}, kProjector{1280, 0, 1024, 768};
 
 class PresenterViewOnTwoDisplays : public PresenterViewWindow {
  protected:
@@ -581,9 +583,9 @@ TEST_F(PresenterViewOnTwoDisplays, EachWindowGoesToItsDisplay) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    platform::Rect show;
+    frontends::Rect show;
     bool showFills;
-    std::optional<platform::Rect> view;
+    std::optional<frontends::Rect> view;
   } cases[] = {
       {"by default", {"--presenter", "--mute"}, kProjector, true, kLaptop},
       {"the show on the laptop",

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -59,8 +59,9 @@ class PresenterWindowTest : public ::testing::Test {
 
   CountingView view_;
   std::optional<PresenterWindow> window_;
-  Image frame_{kScreenWidth, kScreenHeight,
-               std::vector<Rgb>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight)};
+  machine::Image frame_{machine::kScreenWidth, machine::kScreenHeight,
+                        std::vector<machine::Rgb>(static_cast<std::size_t>(machine::kScreenWidth) *
+                                                  machine::kScreenHeight)};
 };
 
 TEST_F(PresenterWindowTest, NothingIsDrawnBeforeThePresentationsFirstFrame) {
@@ -132,4 +133,4 @@ TEST_F(PresenterWindowTest, FramesAndStepsAtTheirRate) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

@@ -46,13 +46,13 @@ class PresentingWindow : public AgainstHeadless<1> {
   }
 
   // Puts the host's pointer over a point of the program's screen, as the window shows it.
-  ::testing::AssertionResult pointAt(Presentation* p, platform::GraphicsPoint g) {
+  ::testing::AssertionResult pointAt(Presentation* p, frontends::GraphicsPoint g) {
     const auto shot = p->capture();
     if (!shot) return ::testing::AssertionFailure() << "no picture of the window";
-    const platform::Rect picture =
-        platform::LayoutPicture({shot->w, shot->h}, platform::Aspect::Wide, false).picture;
+    const frontends::Rect picture =
+        frontends::LayoutPicture({shot->w, shot->h}, frontends::Aspect::Wide, false).picture;
     double wx = 0, wy = 0;
-    platform::FromGraphics(picture, g, wx, wy);
+    frontends::FromGraphics(picture, g, wx, wy);
     x_->xdotool({"mousemove", "--window", p->window(), std::to_string(static_cast<int>(wx)),
                  std::to_string(static_cast<int>(wy))});
     return ::testing::AssertionSuccess();

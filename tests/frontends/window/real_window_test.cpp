@@ -40,11 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::Aspect;
-using platform::FromGraphics;
-using platform::LayoutPicture;
-using platform::Rect;
-using platform::ToGraphics;
+using frontends::Aspect;
+using frontends::FromGraphics;
+using frontends::LayoutPicture;
+using frontends::Rect;
+using frontends::ToGraphics;
 
 // The virtual server's screen: fullscreen fills it at a whole factor, 3.
 constexpr int kScreenW = 1920, kScreenH = 1200;
@@ -415,7 +415,7 @@ struct Track {
 };
 
 Track WavTrack(const fs::path& path) {
-  Track t{{}, platform::kSampleRate};
+  Track t{{}, frontends::kSampleRate};
   for (const std::int16_t s : test::ReadWav(path)) t.samples.push_back(s / 32767.0f);
   return t;
 }
@@ -711,7 +711,7 @@ TEST_F(RealWindow, TheWindowAndItsWavSoundAlike) {
     // The chime's 22 notes but the first, which its answer's beep runs into, and on a
     // busy machine the last, which the next answer's beep can cut.
     ASSERT_GE(chime.size(), 20u);
-    const double law = Db(platform::BeeperLevel(volume));
+    const double law = Db(frontends::BeeperLevel(volume));
     double deviceRms = 0, wavRms = 0;
     for (const Heard& h : wav)
       for (const HeardNote& n : h.notes) {
@@ -803,11 +803,11 @@ TEST_F(RealWindow, TheCurtainWipeKeepsTheTimelinesPace) {
     constexpr int kRow = 401, kWidth = 1280;
     const std::vector<bool> title = reader.blackPixels(kRow, kWidth);
     ASSERT_EQ(title.size(), static_cast<std::size_t>(kWidth));
-    std::vector<double> seen(platform::kScreenWidth, -1);
+    std::vector<double> seen(machine::kScreenWidth, -1);
     int waiting = 0;
-    for (int c = 0; c < platform::kScreenWidth; ++c)
+    for (int c = 0; c < machine::kScreenWidth; ++c)
       waiting += !title[static_cast<std::size_t>(2 * c)];
-    ASSERT_GT(waiting, platform::kScreenWidth / 2) << "the title's row is mostly black";
+    ASSERT_GT(waiting, machine::kScreenWidth / 2) << "the title's row is mostly black";
 
     const auto start = std::chrono::steady_clock::now();
     const double timeline = (kSteps - 1) * perStepAndUnit * factor;
@@ -817,7 +817,7 @@ TEST_F(RealWindow, TheCurtainWipeKeepsTheTimelinesPace) {
       const double t =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (t > 3 * timeline + 10) break;
-      for (int c = 0; c < platform::kScreenWidth && row.size() == title.size(); ++c)
+      for (int c = 0; c < machine::kScreenWidth && row.size() == title.size(); ++c)
         if (seen[c] < 0 && !title[2 * c] && row[2 * c]) {
           seen[c] = t;
           --waiting;
@@ -829,9 +829,9 @@ TEST_F(RealWindow, TheCurtainWipeKeepsTheTimelinesPace) {
     // Least squares of the moment against the step: the left curtain draws the even
     // columns 0, 2, ... and the right one the odd columns 639, 637, ...
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, first = 1e9, last = 0;
-    for (int c = 0; c < platform::kScreenWidth; ++c) {
+    for (int c = 0; c < machine::kScreenWidth; ++c) {
       if (seen[c] < 0) continue;
-      const double step = c % 2 == 0 ? c / 2 : (platform::kScreenWidth - 1 - c) / 2;
+      const double step = c % 2 == 0 ? c / 2 : (machine::kScreenWidth - 1 - c) / 2;
       n += 1;
       sx += step;
       sy += seen[c];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::platform {
+namespace qz::frontends {
 namespace {
 
 // A laptop's screen at 0,0 and a projector to its right; one wide screen.
@@ -126,4 +126,4 @@ TEST(WindowPlacement, ADisplayThatIsNotThereIsRefused) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::frontends

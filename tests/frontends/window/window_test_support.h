@@ -164,8 +164,8 @@ struct Mismatch {
 // borders black. Left out: the clock (real time in the window) and the pointer.
 inline Mismatch CompareWithDump(const Picture& window, const Picture& dump,
                                 const nlohmann::json& step) {
-  const platform::Rect picture =
-      platform::LayoutPicture({window.w, window.h}, platform::Aspect::Wide, false).picture;
+  const frontends::Rect picture =
+      frontends::LayoutPicture({window.w, window.h}, frontends::Aspect::Wide, false).picture;
   const bool pointer = step["pointer"]["visible"];
   const int px = step["pointer"]["x"], py = step["pointer"]["y"];
   Mismatch m;
@@ -180,7 +180,7 @@ inline Mismatch CompareWithDump(const Picture& window, const Picture& dump,
         if (got != std::array<std::uint8_t, 3>{0, 0, 0}) note(x, y, "border not black");
         continue;
       }
-      const auto g = platform::ToGraphics(picture, x + 0.5, y + 0.5);
+      const auto g = frontends::ToGraphics(picture, x + 0.5, y + 0.5);
       if (g.y >= 384 && g.x >= 600) continue;
       if (pointer && g.x >= px && g.x < px + 11 && g.y >= py && g.y < py + 17) continue;
       if (got != dump.at(g.x, g.y))

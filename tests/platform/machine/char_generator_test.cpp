@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 int DotCount(const std::array<std::uint8_t, 16>& half) {
@@ -180,4 +180,4 @@ TEST(FontFileAsset, DefinesThePresentationsCharactersInCrLfLines) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -8,7 +8,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/sjis.h"
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 constexpr int kGround = 9;  // the graphics colour index under the text
@@ -181,4 +181,4 @@ TEST_F(NecCompositeTest, GraphicsExchangeRedAndGreenButTextDoesNot) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

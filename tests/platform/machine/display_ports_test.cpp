@@ -4,7 +4,7 @@
 
 #include "platform/machine/char_generator.h"
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 constexpr std::uint16_t kUserCode = 0x7623;
@@ -130,4 +130,4 @@ TEST_F(DisplayPortsTest, TraceRecordsEveryAccess) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -6,7 +6,7 @@
 
 #include "platform/machine/glyph_rom.h"
 
-namespace qz::platform::rom {
+namespace qz::machine::rom {
 namespace {
 
 std::unique_ptr<Tables> Blank() { return std::make_unique<Tables>(); }
@@ -69,4 +69,4 @@ TEST(GlyphPacking, TheEmbeddedGlyphsAreThere) {
 }
 
 }  // namespace
-}  // namespace qz::platform::rom
+}  // namespace qz::machine::rom

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 using Points = std::set<std::pair<int, int>>;
@@ -156,4 +156,4 @@ TEST(GraphicsPlane, ColourModulo16ClearAndVersion) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

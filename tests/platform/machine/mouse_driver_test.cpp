@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 RegisterBlock Call(MouseDriver& driver, int ax, int bx = 0, int cx = 0, int dx = 0) {
@@ -142,4 +142,4 @@ TEST(MouseDriver, PressAndReleaseInformationCountsSinceTheLastCall) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

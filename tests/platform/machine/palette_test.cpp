@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 TEST(Palette, DefaultValuesFollowTheIndexBits) {
@@ -60,4 +60,4 @@ TEST(Palette, RestoreDefaultUndoesEverySetAndVersionGrows) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qz::platform {
+namespace qz::machine {
 namespace {
 
 // Shift-JIS bytes of a hiragana "a" (JIS 2422h).
@@ -234,4 +234,4 @@ TEST_F(TextPlaneTest, VersionGrowsOnEveryChange) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::machine

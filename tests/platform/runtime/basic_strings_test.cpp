@@ -8,7 +8,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "support/runtime_error_of.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 using test::RuntimeErrorOf;
@@ -81,4 +81,4 @@ TEST(BasicStrings, UpperCaseLeavesTrailBytesAlone) {
 }
 
 }  // namespace
-}  // namespace qz::rt
+}  // namespace qz::runtime

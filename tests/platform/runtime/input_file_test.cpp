@@ -8,7 +8,7 @@
 
 #include "support/temp_folder.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ TEST(ReadInputFile, UnreadableFileIsRefused) {
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::runtime

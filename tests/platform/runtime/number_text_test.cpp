@@ -10,7 +10,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "support/runtime_error_of.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 using test::RuntimeErrorOf;
@@ -124,4 +124,4 @@ TEST(NumberText, OutOfRangeIsOverflowWhereItArose) {
 }
 
 }  // namespace
-}  // namespace qz::rt
+}  // namespace qz::runtime

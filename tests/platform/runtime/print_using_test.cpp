@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 struct Case {
@@ -73,4 +73,4 @@ TEST(PrintUsing, LiteralsEscapesAndNumberSupply) {
 }
 
 }  // namespace
-}  // namespace qz::rt
+}  // namespace qz::runtime

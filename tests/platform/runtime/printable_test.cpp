@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 struct PrintableCase {
@@ -54,4 +54,4 @@ INSTANTIATE_TEST_SUITE_P(Values, PrintableText, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::runtime

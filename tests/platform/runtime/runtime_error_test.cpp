@@ -6,7 +6,7 @@
 
 #include "platform/machine/sjis.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 TEST(RuntimeError, MessagesOfTheTable) {
@@ -57,4 +57,4 @@ TEST(RuntimeError, RaiseCarriesNumberPlaceAndPath) {
 }
 
 }  // namespace
-}  // namespace qz::rt
+}  // namespace qz::runtime

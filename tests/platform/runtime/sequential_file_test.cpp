@@ -7,7 +7,7 @@
 
 #include "platform/runtime/runtime_error.h"
 
-namespace qz::rt {
+namespace qz::runtime {
 namespace {
 
 // Every item up to the end, as a loader that checks atEnd before each read sees them.
@@ -78,4 +78,4 @@ TEST(SequentialInput, ReadingAtTheEndIsError62) {
 }
 
 }  // namespace
-}  // namespace qz::rt
+}  // namespace qz::runtime

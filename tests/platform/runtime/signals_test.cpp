@@ -11,7 +11,7 @@
 #include "support/output_files.h"
 #include "support/test_runtime.h"
 
-namespace qz::platform {
+namespace qz::runtime {
 namespace {
 
 class Signals : public ::testing::Test {
@@ -70,10 +70,10 @@ TEST_F(Signals, EndTheRunAtItsNextWaitThroughTheNormalEnd) {
   test::TestRuntime machine(settings);
   bool ranOn = false;
   const int status = machine.runtime().run([&] {
-    rt::Beep();
-    rt::TimedWait(1);
+    runtime::Beep();
+    runtime::TimedWait(1);
     std::raise(SIGTERM);
-    rt::TimedWait(3600);
+    runtime::TimedWait(3600);
     ranOn = true;
   });
   EXPECT_EQ(status, 143);
@@ -89,10 +89,10 @@ TEST_F(Signals, AtTheErrorReportKeepTheirStatus) {
   test::TestRuntime machine;
   const int status = machine.runtime().run([] {
     std::raise(SIGINT);
-    rt::SetTextColour(99);  // error 5: the report's key wait sees the signal
+    runtime::SetTextColour(99);  // error 5: the report's key wait sees the signal
   });
   EXPECT_EQ(status, 130);
 }
 
 }  // namespace
-}  // namespace qz::platform
+}  // namespace qz::runtime
