@@ -160,9 +160,14 @@ int Run(const HostOptions& options) {
 
   // --export runs headless on its own, whatever the other options ask for.
   if (options.exportDir) {
-    ExportRequest request{*options.exportDir, options.wav, options.subtitles, options.autoplay,
-                          options.passes,
-                          RecordingVolume(options.volume, options.volumeGiven, options.mute)};
+    ExportRequest request{
+        .dir = *options.exportDir,
+        .alsoWav = options.wav,
+        .subtitles = options.subtitles,
+        .dump = options.dump,
+        .autoplay = options.autoplay,
+        .passes = options.passes,
+        .volume = RecordingVolume(options.volume, options.volumeGiven, options.mute)};
     return RunExport(request, machine, settings, sources.script ? &*sources.script : nullptr,
                      qz::program::driver::Start);
   }

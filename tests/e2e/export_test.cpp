@@ -55,11 +55,12 @@ const ProgramRun& Reference() {
   return run;
 }
 
-// The export, with --wav and --subtitles as well. Its folder is relative: runs start in
-// their own folder.
+// The export, with --wav, --subtitles and --dump as well. Its folder is relative: runs
+// start in their own folder.
 const ProgramRun& Exported() {
   static const ProgramRun run = RunProgram(
-      {.args = With({"--export=out", "--wav=also.wav", "--subtitles=also.vtt"}), .dump = false});
+      {.args = With({"--export=out", "--wav=also.wav", "--subtitles=also.vtt", "--dump=dumps"}),
+       .dump = false});
   return run;
 }
 
@@ -111,7 +112,7 @@ TEST(Export, WritesEveryFileAndSaysWhere) {
   }
   EXPECT_NE(run.out.find(" to out"), std::string::npos) << run.out;
   for (const char* file : {"step-01.png", "contact-sheet.png", "handout.pdf", "sound.wav",
-                           "transcript.md", "subtitles.vtt"})
+                           "transcript.md", "subtitles.vtt", "dumps"})
     EXPECT_NE(run.out.find(file), std::string::npos) << file << " in:\n" << run.out;
 }
 
@@ -148,7 +149,16 @@ TEST(Export, PicturesEqualTheDumpsOfTheSameSteps) {
     ASSERT_EQ(exported.width, 640);
     ASSERT_EQ(exported.height, 400);
     EXPECT_TRUE(exported.pixels == dumped.pixels) << "step " << n;
+    // --dump in the export's run: the same steps as a pass held as long at each prompt.
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", n);
+    const fs::path own = Exported().dir / "dumps" / name;
+    EXPECT_TRUE(ReadPicture(own.string() + ".png").pixels == dumped.pixels) << "step " << n;
+    EXPECT_EQ(ReadBytes(own.string() + ".json"),
+              ReadBytes(Reference().dir / "dump" / (std::string(name) + ".json")))
+        << "step " << n;
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Exported().dir / "dumps"), {}), 2 * m);
 }
 
 TEST(Export, ContactSheetHasOneThumbnailPerStep) {

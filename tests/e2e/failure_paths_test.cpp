@@ -635,9 +635,19 @@ const OutputCase kOutputCases[] = {
              if (!fs::is_regular_file(d / "out" / name)) return std::string(name) + " is missing";
            return StillA(d / "full", fs::file_type::character);
          },
-     .said = {"failed: 2 of 7 outputs not written", "sound.wav", "FAILED: cannot write",
+     .said = {"failed: 2 of 8 outputs not written", "sound.wav", "FAILED: cannot write",
               "handout.pdf", "pages with the texts"},
      .unsaid = {"exported ", "the beeper"}},
+    // The export's --dump with a file in the way: the run ends there, and the summary
+    // names the dumps as failed instead of saying the export succeeded.
+    {.name = "ExportWithItsDumpsInTheWay",
+     .prepare = Targets([](const fs::path& d) { std::ofstream(d / "dump") << "a file"; },
+                        {"--export=out"}),
+     .status = 1,
+     .message = "qzpresent: cannot write dump: something other than a folder is in the way\n",
+     .dumps = false,
+     .said = {"failed: 1 of 8 outputs not written", "dump ", "FAILED: cannot write dump"},
+     .unsaid = {"exported "}},
 };
 
 class Output : public ::testing::TestWithParam<OutputCase> {};

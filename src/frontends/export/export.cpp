@@ -18,6 +18,7 @@
 #include "frontends/export/handout_pdf.h"
 #include "frontends/export/japanese_font.h"
 #include "frontends/export/transcript.h"
+#include "frontends/observers/dump_writer.h"
 #include "frontends/observers/file_output.h"
 #include "frontends/observers/mastering.h"
 #include "frontends/observers/png_writer.h"
@@ -313,8 +314,10 @@ int RunExport(const ExportRequest& request, machine::Machine& machine,
   SoundFile sound(dir / kSound, request.volume);
   StepCollector collector(dir);
   TextCapture capture;
-  int status =
-      RunEmulated(machine, settings, {script, &autoplay}, {&collector, &capture, &sound}, program);
+  std::optional<DumpWriter> dumps;
+  if (request.dump) dumps.emplace(*request.dump);
+  int status = RunEmulated(machine, settings, {script, &autoplay},
+                           {&collector, &capture, &sound, dumps ? &*dumps : nullptr}, program);
   std::vector<ExportedStep>& steps = collector.steps;
   const int m = static_cast<int>(steps.size());
   std::vector<Outcome> outcomes;
@@ -352,6 +355,13 @@ int RunExport(const ExportRequest& request, machine::Machine& machine,
   };
   if (request.alsoWav) copy(kSound, *request.alsoWav);
   if (request.subtitles) copy(kSubtitles, *request.subtitles);
+  // A dump that cannot be written ends the run there, as --dump does anywhere.
+  if (dumps) {
+    outcomes.push_back(
+        dumps->failure().empty()
+            ? Outcome{request.dump->string(), "the dumps of " + Steps(dumps->written()), ""}
+            : Outcome{request.dump->string(), "", dumps->failure()});
+  }
 
   const auto failed = std::count_if(outcomes.begin(), outcomes.end(),
                                     [](const Outcome& o) { return !o.failure.empty(); });

@@ -22,6 +22,7 @@ struct ExportRequest {
   std::filesystem::path dir;
   std::optional<std::filesystem::path> alsoWav;    // a copy of the sound
   std::optional<std::filesystem::path> subtitles;  // a copy of the subtitles
+  std::optional<std::filesystem::path> dump;       // every step's dump, as --dump writes it
   std::optional<double> autoplay;                  // 5 when not given
   std::optional<int> passes;                     // 1 when not given
   int volume = 100;                              // the beeper's, under the mastering gain

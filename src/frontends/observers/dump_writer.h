@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/runtime/observer.h"
 
@@ -13,8 +14,14 @@ class DumpWriter final : public runtime::Observer {
   // Throws OutputError when the folder or a file cannot be written.
   void stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) override;
 
+  // For a summary of the run: the steps written, and why the writing stopped if it did.
+  int written() const { return written_; }
+  const std::string& failure() const { return failure_; }
+
  private:
   std::filesystem::path dir_;
+  int written_ = 0;
+  std::string failure_;
 };
 
 }  // namespace qz::frontends

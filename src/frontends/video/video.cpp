@@ -133,27 +133,6 @@ class VideoRecorder final : public runtime::Observer {
   ScreenWatch watch_;
 };
 
-// --dump in the video's run, which notes whether its files were all written.
-class CountedDumps final : public runtime::Observer {
- public:
-  explicit CountedDumps(Written& output) : output_(output), dumps_(output.path) {}
-  void stepBegun(const runtime::StepInfo& step, const machine::Machine& machine) override {
-    try {
-      dumps_.stepBegun(step, machine);
-      ++steps_;
-      output_.what = std::to_string(steps_) + (steps_ == 1 ? " step" : " steps");
-    } catch (const runtime::OutputError& e) {
-      output_.failure = e.what();
-      throw;
-    }
-  }
-
- private:
-  Written& output_;
-  DumpWriter dumps_;
-  int steps_ = 0;
-};
-
 // One run of the program as the video records it; `observers` watch it.
 int RunOnce(const VideoRequest& request, const runtime::RunSettings& settings,
             const std::function<void()>& program,
@@ -259,9 +238,8 @@ int RunVideo(const VideoRequest& request, const runtime::RunSettings& settings,
       wavOutput.failure = e.what();
     }
   }
-  Written dumpOutput{request.dump.value_or(fs::path()), "no steps", {}};
-  std::optional<CountedDumps> dumps;
-  if (request.dump) dumps.emplace(dumpOutput);
+  std::optional<DumpWriter> dumps;
+  if (request.dump) dumps.emplace(*request.dump);
 
   int status = runtime::kStatusOk;
   double length = 0;
@@ -307,7 +285,12 @@ int RunVideo(const VideoRequest& request, const runtime::RunSettings& settings,
   if (request.subtitles)
     outputs.push_back(WriteCues(*request.subtitles, shown, Cues(shown.size()) + " of English"));
   if (request.wav) outputs.push_back(wavOutput);
-  if (request.dump) outputs.push_back(dumpOutput);
+  if (dumps) {
+    const int n = dumps->written();
+    outputs.push_back({*request.dump,
+                       n == 0 ? "no steps" : std::to_string(n) + (n == 1 ? " step" : " steps"),
+                       dumps->failure()});
+  }
 
   // What was written, and what was not.
   const bool interrupted = status > 128;
