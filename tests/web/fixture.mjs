@@ -96,10 +96,13 @@ export function nativeDumps(scratch, name, options = {}) {
 }
 
 // The canvas as the page shows it, with the scale undone: each picture pixel must be a
-// uniform 2 x 2 block (pixelated scaling), whose colour is taken.
-export async function shownPicture(page) {
+// uniform 2 x 2 block (pixelated scaling), whose colour is taken. The page's control bar,
+// which a move or a touch brings over the picture for a while, is left out unless
+// `withBar`.
+export async function shownPicture(page, { withBar = false } = {}) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const shot = decodePng(await page.locator('#screen').screenshot());
+  const style = withBar ? undefined : '#bar { visibility: hidden !important; }';
+  const shot = decodePng(await page.locator('#screen').screenshot({ style }));
   assert.equal(shot.width, kWidth * kScale);
   assert.equal(shot.height, kHeight * kScale);
   const rgb = Buffer.alloc(kWidth * kHeight * 3);
