@@ -183,14 +183,14 @@ describe('when the bar is there', () => {
     });
   });
 
-  // Under the picture where the letterbox leaves room; over it, clear of the prompts,
-  // where it does not; a finger's size either way.
-  for (const { name, width, height, outside } of [
-    { name: 'a phone upright', width: 390, height: 844, outside: true },
-    { name: 'a phone on its side', width: 844, height: 390, outside: false },
+  // In the letterbox where it has room, under the picture or beside it; a finger's size.
+  for (const { name, width, height, query, where } of [
+    { name: 'a phone upright', width: 390, height: 844, query: '', where: 'under' },
+    { name: 'a phone on its side', width: 844, height: 390, query: '', where: 'beside' },
+    { name: 'a phone on its side, with captions', width: 844, height: 390, query: 'captions=en&', where: 'beside' },
   ]) {
-    test(`on ${name} (${width} x ${height})`, async () => {
-      await withPage(opened.browser, `?${kQuery}`, async ({ page, context }) => {
+    test(`on ${name} (${width} x ${height}) the bar is ${where} the picture`, async () => {
+      await withPage(opened.browser, `?${query}${kQuery}`, async ({ page, context }) => {
         await page.setViewportSize({ width, height });
         await waitForStep(page, 1);
         await finger(page, context).nudge(width / 2, height / 2);
@@ -198,11 +198,11 @@ describe('when the bar is there', () => {
         const picture = await page.locator('#screen').boundingBox();
         const bar = await page.locator('#bar').boundingBox();
         assert.ok(bar.x >= 0 && bar.x + bar.width <= width && bar.y >= 0 && bar.y + bar.height <= height, 'on the page');
-        if (outside) {
-          assert.ok(bar.y >= picture.y + picture.height, 'under the picture');
-        } else {
-          assert.ok(bar.y + bar.height <= picture.y + picture.height && bar.y > picture.y, 'over the picture');
-          assert.ok(bar.x > picture.x + (kPromptsRight * picture.width) / 640, 'clear of the prompts');
+        if (where === 'under') assert.ok(bar.y >= picture.y + picture.height, JSON.stringify({ bar, picture }));
+        else assert.ok(bar.x >= picture.x + picture.width, JSON.stringify({ bar, picture }));
+        if (query) {
+          const strip = await page.locator('#captions').boundingBox();
+          assert.ok(bar.y + bar.height <= strip.y + 0.5, 'the captions stay clear');
         }
         for (const box of await page.locator('#bar button:visible').evaluateAll((bs) => bs.map((b) => b.getBoundingClientRect()))) {
           assert.ok(box.width >= 44 && box.height >= 44, `${box.width} x ${box.height}`);

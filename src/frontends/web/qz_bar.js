@@ -111,8 +111,8 @@ mergeInto(LibraryManager.library, {
       if (QzBar.bar) QzBar.bar.classList.remove('shown');
     },
 
-    // Below the picture where the letterbox has room for it, else over the picture's
-    // bottom right, away from the prompts' words at the bottom left.
+    // In the letterbox where it has room (under the picture, or beside it as a column),
+    // else over the picture's bottom right, away from the prompts' words at its left.
     place: function () {
       var bar = QzBar.bar;
       if (!bar || !bar.classList.contains('shown')) return;
@@ -120,10 +120,22 @@ mergeInto(LibraryManager.library, {
       var strip = document.getElementById('captions');
       var floor = QzPage.captions && strip ? strip.getBoundingClientRect().top : window.innerHeight;
       var gap = QzBar.kGap;
-      var outside = floor - r.bottom >= bar.offsetHeight + 2 * gap;
-      bar.classList.toggle('outside', outside);
-      bar.style.top = (outside ? r.bottom + gap : r.bottom - bar.offsetHeight - gap) + 'px';
-      bar.style.left = Math.max(0, r.right - bar.offsetWidth - gap) + 'px';
+      bar.classList.remove('column');
+      var top = r.bottom - bar.offsetHeight - gap;
+      var left = r.right - bar.offsetWidth - gap;
+      if (floor - r.bottom >= bar.offsetHeight + 2 * gap) {
+        top = r.bottom + gap;
+      } else {
+        bar.classList.add('column');
+        if (window.innerWidth - r.right >= bar.offsetWidth + 2 * gap && r.height >= bar.offsetHeight) {
+          top = r.bottom - bar.offsetHeight;
+          left = r.right + gap;
+        } else {
+          bar.classList.remove('column');
+        }
+      }
+      bar.style.top = Math.max(0, top) + 'px';
+      bar.style.left = Math.max(0, left) + 'px';
     },
 
     act: function (what) {
