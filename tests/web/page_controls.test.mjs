@@ -101,11 +101,17 @@ describe('the bar\'s buttons', () => {
     }, { hasTouch: true });
   });
 
-  test('captions=en in the address starts with CC pressed', async () => {
+  test('CC shows the state of the captions from the address and from C, which the address keeps too', async () => {
     await withPage(opened.browser, `?captions=en&${kQuery}`, async ({ page }) => {
       await waitForStep(page, 1);
       await page.mouse.move(600, 600);
-      assert.equal(await button(page, 'captions').getAttribute('aria-pressed'), 'true');
+      const cc = button(page, 'captions');
+      assert.equal(await cc.getAttribute('aria-pressed'), 'true');
+      await page.keyboard.press('c');
+      assert.equal(await cc.getAttribute('aria-pressed'), 'false');
+      assert.ok(page.url().endsWith(`?${kQuery}`), page.url());
+      await page.keyboard.press('c');
+      assert.ok(page.url().endsWith(`?${kQuery}&captions=en`), page.url());
     });
   });
 

@@ -51,6 +51,7 @@ mergeInto(LibraryManager.library, {
         bar.querySelector('[data-do=fullscreen]').setAttribute('aria-pressed', String(!!document.fullscreenElement));
         QzBar.place();
       });
+      QzBar.refresh();
     },
 
     // Presses, releases and double clicks on the bar are its own, not the program's nor
@@ -90,7 +91,6 @@ mergeInto(LibraryManager.library, {
 
     show: function () {
       if (!QzBar.bar || !QzBar.allowed()) return;
-      QzBar.bar.querySelector('[data-do=captions]').setAttribute('aria-pressed', String(QzPage.captions));
       if (!QzBar.bar.classList.contains('shown')) {
         QzBar.bar.classList.add('shown');
         QzBar.place();
@@ -109,6 +109,13 @@ mergeInto(LibraryManager.library, {
     hide: function () {
       clearTimeout(QzBar.timer);
       if (QzBar.bar) QzBar.bar.classList.remove('shown');
+    },
+
+    // The captions turned on or off, by C or the address too.
+    refresh: function () {
+      if (!QzBar.bar) return;
+      QzBar.bar.querySelector('[data-do=captions]').setAttribute('aria-pressed', String(QzPage.captions));
+      QzBar.place();
     },
 
     // In the letterbox where it has room (under the picture, or beside it as a column),

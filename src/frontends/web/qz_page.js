@@ -96,7 +96,7 @@ mergeInto(LibraryManager.library, {
       QzPage.captions = on;
       document.body.classList.toggle('captions', on);
       if (QzWeb.scale) QzWeb.scale();
-      QzBar.place();
+      QzBar.refresh();
     },
 
     // The address keeps the visitor's choice, as it keeps the step, for a reload or a
