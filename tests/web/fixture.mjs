@@ -100,9 +100,7 @@ export function nativeDumps(scratch, name, options = {}) {
 // which a move or a touch brings over the picture for a while, is left out unless
 // `withBar`.
 export async function shownPicture(page, { withBar = false } = {}) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const style = withBar ? undefined : '#bar { visibility: hidden !important; }';
-  const shot = decodePng(await page.locator('#screen').screenshot({ style }));
+  const shot = decodePng(await (withBar ? screenshot(page) : screenshotWithoutBar(page)));
   assert.equal(shot.width, kWidth * kScale);
   assert.equal(shot.height, kHeight * kScale);
   const rgb = Buffer.alloc(kWidth * kHeight * 3);
@@ -119,6 +117,25 @@ export async function shownPicture(page, { withBar = false } = {}) {
   }
   assert.equal(blurred, 0, 'the picture is scaled with smoothing, not pixel for pixel');
   return { width: kWidth, height: kHeight, rgb };
+}
+
+async function screenshot(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  return page.locator('#screen').screenshot();
+}
+
+// (The screenshot's own `style` option is kept by later screenshots of the page.)
+export async function screenshotWithoutBar(page) {
+  const bar = (visibility) => page.evaluate((v) => {
+    const element = document.getElementById('bar');
+    if (element) element.style.visibility = v;
+  }, visibility);
+  await bar('hidden');
+  try {
+    return await screenshot(page);
+  } finally {
+    await bar('');
+  }
 }
 
 function savePicture(name, picture) {

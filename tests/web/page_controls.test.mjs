@@ -5,7 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  differences, kDate, kScale, kTime, nativeDumps, openBrowser, shownPicture, waitForStep, withPage,
+  differences, kDate, kScale, kTime, nativeDumps, openBrowser, screenshotWithoutBar, shownPicture, waitForStep,
+  withPage,
 } from './fixture.mjs';
 
 const kQuery = `W=0&date=${kDate}&time=${kTime}`;
@@ -163,26 +164,26 @@ describe('when the bar is there', () => {
   test('it goes after the idle time and leaves the picture as it was; the prompts keep their clicks', async () => {
     await withPage(opened.browser, `?controls=0.5&${kQuery}`, async ({ page, problems }) => {
       await atFirstStep(page);
-      // The program draws its pointer where the mouse is: back where it put it first.
+      // Held up by the pointer resting on it.
       await page.mouse.move(600, 300);
-      await page.mouse.move(7 * kScale + 1, 391 * kScale + 1);
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).visibility === 'visible');
+      await button(page, 'help').hover();
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).opacity === '1');
       const picture = await page.locator('#screen').boundingBox();
       const bar = await page.locator('#bar').boundingBox();
       // Over the picture (a window of its proportions has no margin), right of its words.
       assert.ok(bar.y + bar.height <= picture.y + picture.height, 'over the picture');
       const buttons = await page.locator('#bar button').evaluateAll((bs) => bs.map((b) => b.getBoundingClientRect().left));
       assert.ok(Math.min(...buttons) > picture.x + kPromptsRight * kScale, 'clear of the prompts');
-      const screen = page.locator('#screen');
-      assert.notDeepEqual(await screen.screenshot(), await screen.screenshot({ style: '#bar { visibility: hidden; }' }),
+      assert.notDeepEqual(await page.locator('#screen').screenshot(), await screenshotWithoutBar(page),
         'the bar is seen over the picture');
-      // Hidden again by itself, with the picture under it as the dump has it.
+      // Hidden again by itself once the pointer is off it, with the picture under it as
+      // the dump has it (the program's pointer back where it put it first).
+      await page.mouse.move(7 * kScale + 1, 391 * kScale + 1);
       await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).visibility === 'hidden');
       assert.equal(differences(await shownPicture(page, { withBar: true }), dumps[0]), '');
-      // While it is up, a click on "Ready" is still the program's.
-      await page.mouse.move(601, 300);
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).visibility === 'visible');
+      // A click on "Ready", whose move brings the bar up, is still the program's.
       await page.mouse.click(20 * kScale, 392 * kScale);
+      assert.equal(await barShown(page), true);
       await waitForStep(page, 2);
       assert.equal(await page.evaluate(() => window.qzpresent.steps.at(-1).passStep), 2);
       assert.deepEqual(problems, []);
