@@ -96,10 +96,11 @@ export function nativeDumps(scratch, name, options = {}) {
 }
 
 // The canvas as the page shows it, with the scale undone: each picture pixel must be a
-// uniform 2 x 2 block (pixelated scaling), whose colour is taken.
-export async function shownPicture(page) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const shot = decodePng(await page.locator('#screen').screenshot());
+// uniform 2 x 2 block (pixelated scaling), whose colour is taken. The page's control bar,
+// which a move or a touch brings over the picture for a while, is left out unless
+// `withBar`.
+export async function shownPicture(page, { withBar = false } = {}) {
+  const shot = decodePng(await (withBar ? screenshot(page) : screenshotWithoutBar(page)));
   assert.equal(shot.width, kWidth * kScale);
   assert.equal(shot.height, kHeight * kScale);
   const rgb = Buffer.alloc(kWidth * kHeight * 3);
@@ -116,6 +117,25 @@ export async function shownPicture(page) {
   }
   assert.equal(blurred, 0, 'the picture is scaled with smoothing, not pixel for pixel');
   return { width: kWidth, height: kHeight, rgb };
+}
+
+async function screenshot(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  return page.locator('#screen').screenshot();
+}
+
+// (The screenshot's own `style` option is kept by later screenshots of the page.)
+export async function screenshotWithoutBar(page) {
+  const bar = (visibility) => page.evaluate((v) => {
+    const element = document.getElementById('bar');
+    if (element) element.style.visibility = v;
+  }, visibility);
+  await bar('hidden');
+  try {
+    return await screenshot(page);
+  } finally {
+    await bar('');
+  }
 }
 
 function savePicture(name, picture) {

@@ -1,5 +1,5 @@
-// The page around the picture: the address that follows the step, the screen's texts
-// for a reader and the English caption strip, notes on the options, the notes file and
+// The page around the picture: the address that follows the step and the captions'
+// choice, the screen's texts for a reader and the English caption strip, notes on the options, the notes file and
 // the service worker that keeps the page for offline use.
 
 mergeInto(LibraryManager.library, {
@@ -73,6 +73,7 @@ mergeInto(LibraryManager.library, {
 
     // Without a mouse too: the button that starts again takes the keys.
     ended: function () {
+      QzBar.hide();
       var button = document.querySelector('#ended button');
       if (button) button.focus();
     },
@@ -95,12 +96,25 @@ mergeInto(LibraryManager.library, {
       QzPage.captions = on;
       document.body.classList.toggle('captions', on);
       if (QzWeb.scale) QzWeb.scale();
+      QzBar.refresh();
+    },
+
+    // The address keeps the visitor's choice, as it keeps the step, for a reload or a
+    // link passed on.
+    keepCaptions: function () {
+      var items = location.search.replace(/^\?/, '').split('&').filter(function (item) {
+        return item !== '' && !/^captions(=|$)/.test(item);
+      });
+      if (QzPage.captions) items.push('captions=en');
+      var url = location.pathname + (items.length ? '?' + items.join('&') : '') + location.hash;
+      history.replaceState(history.state, '', url);
     },
 
     // The page's own keys among the typed ones: C for the captions. True when taken.
     key: function (e) {
       if (e.altKey || e.repeat || (e.key !== 'c' && e.key !== 'C')) return false;
       QzPage.showCaptions(!QzPage.captions);
+      QzPage.keepCaptions();
       return true;
     },
 

@@ -4,7 +4,7 @@
 // may be asleep in the middle of a wait, except that a key or a click ends that sleep.
 
 mergeInto(LibraryManager.library, {
-  $QzWeb__deps: ['$FS', '$QzPage', '$QzGestures', '$QzView'],
+  $QzWeb__deps: ['$FS', '$QzPage', '$QzGestures', '$QzView', '$QzBar'],
   $QzWeb__postset: 'addOnPreRun(function () { QzWeb.start(); });',
   $QzWeb: {
     kWidth: 640,
@@ -85,6 +85,7 @@ mergeInto(LibraryManager.library, {
     onKey: function (e) {
       // The browser's shortcuts, and the ended page's button.
       if (e.ctrlKey || e.metaKey || QzWeb.state.ended !== null) return;
+      if (QzBar.key(e)) return;
       if (QzPage.key(e) || QzView.key(e)) return e.preventDefault();
       QzWeb.startAudio();
       // Fullscreen is granted only within the key's own event, so the page takes its
