@@ -108,11 +108,14 @@ describe('the bar\'s buttons', () => {
       await page.mouse.move(600, 600);
       const cc = button(page, 'captions');
       assert.equal(await cc.getAttribute('aria-pressed'), 'true');
+      // C goes through the program's key queue: its effects come at the page's next turn.
+      const settled = (pressed, ending) => page.waitForFunction(([p, e]) =>
+        document.querySelector('#bar [data-do="captions"]').getAttribute('aria-pressed') === p &&
+        location.href.endsWith(e), [pressed, ending]);
       await page.keyboard.press('c');
-      assert.equal(await cc.getAttribute('aria-pressed'), 'false');
-      assert.ok(page.url().endsWith(`?${kQuery}`), page.url());
+      await settled('false', `?${kQuery}`);
       await page.keyboard.press('c');
-      assert.ok(page.url().endsWith(`?${kQuery}&captions=en`), page.url());
+      await settled('true', `?${kQuery}&captions=en`);
     });
   });
 
