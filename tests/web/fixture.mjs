@@ -183,3 +183,40 @@ export function watchProblems(page) {
   });
   return problems;
 }
+
+// A finger through the browser's own touch input. Points are [x, y], in CSS pixels of the
+// page times `scale` (kScale: picture pixels of a page at twice the picture's size).
+export function finger(page, context, scale = 1) {
+  const session = context.newCDPSession(page);
+  const point = ([x, y]) => ({ x: x * scale, y: y * scale });
+  const send = async (type, points) =>
+    (await session).send('Input.dispatchTouchEvent', { type, touchPoints: points.map(point) });
+  return {
+    async swipe(from, to) {
+      await send('touchStart', [from]);
+      for (let i = 1; i <= 5; ++i) {
+        await send('touchMove', [[from[0] + ((to[0] - from[0]) * i) / 5, from[1] + ((to[1] - from[1]) * i) / 5]]);
+      }
+      await send('touchEnd', []);
+    },
+    async tap(...points) {
+      await send('touchStart', points);
+      await send('touchEnd', []);
+    },
+    async press(at, ms) {
+      await send('touchStart', [at]);
+      await page.waitForTimeout(ms);
+      await send('touchEnd', []);
+    },
+    // Less than a swipe: it moves nothing.
+    async nudge([x, y]) {
+      await send('touchStart', [[x, y]]);
+      await send('touchMove', [[x + 20 / scale, y]]);
+      await send('touchEnd', []);
+    },
+    async tapOn(locator) {
+      const box = await locator.boundingBox();
+      await this.tap([(box.x + box.width / 2) / scale, (box.y + box.height / 2) / scale]);
+    },
+  };
+}

@@ -5,8 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  differences, kDate, kScale, kTime, nativeDumps, openBrowser, screenshotWithoutBar, shownPicture, waitForStep,
-  withPage,
+  differences, finger, kDate, kScale, kTime, nativeDumps, openBrowser, screenshotWithoutBar, shownPicture,
+  waitForStep, withPage,
 } from './fixture.mjs';
 
 const kQuery = `W=0&date=${kDate}&time=${kTime}`;
@@ -24,28 +24,6 @@ after(async () => {
   await opened?.close();
 });
 
-// A finger through the browser's own touch input, at CSS pixels of the page.
-function finger(page, context) {
-  const session = context.newCDPSession(page);
-  const send = async (type, points) => (await session).send('Input.dispatchTouchEvent', { type, touchPoints: points });
-  return {
-    async tap(x, y) {
-      await send('touchStart', [{ x, y }]);
-      await send('touchEnd', []);
-    },
-    // Less than a swipe: it moves nothing, and shows the bar.
-    async nudge(x, y) {
-      await send('touchStart', [{ x, y }]);
-      await send('touchMove', [{ x: x + 20, y }]);
-      await send('touchEnd', []);
-    },
-    async tapOn(locator) {
-      const box = await locator.boundingBox();
-      await this.tap(box.x + box.width / 2, box.y + box.height / 2);
-    },
-  };
-}
-
 const button = (page, what) => page.locator(`#bar button[data-do=${what}]`);
 const barShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById('bar')).visibility === 'visible');
 const stepsBegun = (page) => page.evaluate(() => window.qzpresent.steps.length);
@@ -61,7 +39,7 @@ describe('the bar\'s buttons', () => {
       const touch = finger(page, context);
       await atFirstStep(page);
       assert.equal(await barShown(page), false, 'no bar before any input');
-      await touch.nudge(640, 400);
+      await touch.nudge([640, 400]);
       await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).visibility === 'visible');
       const cc = button(page, 'captions');
       assert.equal(await cc.getAttribute('aria-label'), 'English captions');
@@ -203,7 +181,7 @@ describe('when the bar is there', () => {
       await withPage(opened.browser, `?${query}${kQuery}`, async ({ page, context }) => {
         await page.setViewportSize({ width, height });
         await waitForStep(page, 1);
-        await finger(page, context).nudge(width / 2, height / 2);
+        await finger(page, context).nudge([width / 2, height / 2]);
         await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).visibility === 'visible');
         const picture = await page.locator('#screen').boundingBox();
         const bar = await page.locator('#bar').boundingBox();
@@ -226,7 +204,7 @@ describe('when the bar is there', () => {
       await withPage(opened.browser, `?${option}&${kQuery}`, async ({ page, context }) => {
         await waitForStep(page, 1);
         await page.mouse.move(600, 600);
-        await finger(page, context).nudge(640, 400);
+        await finger(page, context).nudge([640, 400]);
         await page.waitForTimeout(300);
         assert.equal(await barShown(page), false, option);
         await page.keyboard.press('Shift+Tab');

@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  differences, kDate, kHeight, kScale, kTime, kWidth, nativeDumps, openBrowser, repo, runNative,
+  differences, finger, kDate, kHeight, kScale, kTime, kWidth, nativeDumps, openBrowser, repo, runNative,
   shownPicture, waitForStep, webDir, withPage,
 } from './fixture.mjs';
 
@@ -107,35 +107,9 @@ test('?autoplay=1&passes=1 runs through a pass screen for screen and ends', asyn
 });
 
 describe('touch, clicks and the wheel', () => {
-  // A finger on the page through the browser's own touch input, at picture pixels.
-  function finger(page, context) {
-    const session = context.newCDPSession(page);
-    const point = ([x, y]) => ({ x: x * kScale, y: y * kScale });
-    const send = async (type, points) =>
-      (await session).send('Input.dispatchTouchEvent', { type, touchPoints: points.map(point) });
-    return {
-      async swipe(from, to) {
-        await send('touchStart', [from]);
-        for (let i = 1; i <= 5; ++i) {
-          await send('touchMove', [[from[0] + ((to[0] - from[0]) * i) / 5, from[1] + ((to[1] - from[1]) * i) / 5]]);
-        }
-        await send('touchEnd', []);
-      },
-      async tap(...points) {
-        await send('touchStart', points);
-        await send('touchEnd', []);
-      },
-      async press(at, ms) {
-        await send('touchStart', [at]);
-        await page.waitForTimeout(ms);
-        await send('touchEnd', []);
-      },
-    };
-  }
-
   test('a swipe and the wheel move; a tap elsewhere moves forward; taps on the prompts are the program\'s', async () => {
     await withPage(opened.browser, `?${kQuery}`, async ({ page, context, problems }) => {
-      const touch = finger(page, context);
+      const touch = finger(page, context, kScale);
       await atStep(page, 1, 1);
       await touch.swipe([500, 200], [200, 210]); // to the left: forward
       await atStep(page, 2, 2);
@@ -196,7 +170,7 @@ describe('touch, clicks and the wheel', () => {
 
   test('a long press and a two-finger tap open the overview', async () => {
     await withPage(opened.browser, `?${kQuery}`, async ({ page, context }) => {
-      const touch = finger(page, context);
+      const touch = finger(page, context, kScale);
       await atStep(page, 1, 1);
       await touch.press([320, 200], 900);
       await page.waitForTimeout(300);
@@ -215,7 +189,7 @@ describe('touch, clicks and the wheel', () => {
 
   test('locked: only the program\'s own taps and clicks', async () => {
     await withPage(opened.browser, `?locked&${kQuery}`, async ({ page, context }) => {
-      const touch = finger(page, context);
+      const touch = finger(page, context, kScale);
       await atStep(page, 1, 1);
       await touch.tap([320, 200]);
       await touch.swipe([500, 200], [200, 200]);
