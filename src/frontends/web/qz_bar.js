@@ -7,21 +7,21 @@ mergeInto(LibraryManager.library, {
   $QzBar__deps: ['$QzPage', '$QzGestures'],
   $QzBar__postset: 'addOnPreRun(function () { QzBar.attach(); });',
   $QzBar: {
-    kIdle: 3, // seconds without input before the bar goes
-    kGap: 8, // CSS pixels between the bar and the picture's edge
+    idle: 3,  // seconds without input before the bar goes (controls=S)
+    kGap: 8,  // CSS pixels between the bar and the picture's edge
     bar: null,
     help: null,
     timer: null,
     hovered: false,
-    last: { x: NaN, y: NaN },
-    pressed: {}, // pointers that went down on the bar or the help
+    last: {x: NaN, y: NaN},
+    pressed: {},  // pointers that went down on the bar or the help
 
-    attach: function () {
+    attach: function() {
       var bar = QzBar.bar = document.getElementById('bar');
       QzBar.help = document.getElementById('help');
       if (!bar) return;
       var idle = Number(QzPage.query().get('controls'));
-      if (QzPage.query().has('controls') && idle >= 0) QzBar.kIdle = idle;
+      if (QzPage.query().has('controls') && idle >= 0) QzBar.idle = idle;
       if (!document.fullscreenEnabled) bar.querySelector('[data-do=fullscreen]').hidden = true;
       [bar, QzBar.help].forEach(QzBar.keepToItself);
       bar.addEventListener('click', function (e) {
@@ -57,7 +57,7 @@ mergeInto(LibraryManager.library, {
     // Presses, releases and double clicks on the bar are its own, not the program's nor
     // the page's gestures; a press does not take the focus from the canvas, so that the
     // program's space still reaches it.
-    keepToItself: function (element) {
+    keepToItself: function(element) {
       ['pointerdown', 'pointerup', 'pointercancel', 'pointermove', 'dblclick', 'contextmenu'].forEach(function (type) {
         element.addEventListener(type, function (e) {
           if (e.type === 'pointerdown') {
@@ -73,23 +73,24 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    allowed: function () {
-      return !QzPage.locked && !QzWeb.locked && QzBar.kIdle > 0 && QzWeb.state.frames > 0 &&
-        QzWeb.state.ended === null;
+    allowed: function() {
+      return !QzPage.locked && !QzWeb.locked && QzBar.idle > 0 && QzWeb.state.frames > 0 &&
+          QzWeb.state.ended === null;
     },
 
-    busy: function () {
+    busy: function() {
       return QzBar.hovered || QzBar.bar.contains(document.activeElement) || !QzBar.help.hidden;
     },
 
-    onPointer: function (e) {
+    onPointer: function(e) {
       // Browsers send moves of a pointer that stands still when the page's layout changes.
-      if (e.type === 'pointermove' && e.clientX === QzBar.last.x && e.clientY === QzBar.last.y) return;
+      if (e.type === 'pointermove' && e.clientX === QzBar.last.x && e.clientY === QzBar.last.y)
+        return;
       QzBar.last = { x: e.clientX, y: e.clientY };
       QzBar.show();
     },
 
-    show: function () {
+    show: function() {
       if (!QzBar.bar || !QzBar.allowed()) return;
       if (!QzBar.bar.classList.contains('shown')) {
         QzBar.bar.classList.add('shown');
@@ -98,21 +99,23 @@ mergeInto(LibraryManager.library, {
       QzBar.later();
     },
 
-    later: function () {
+    later: function() {
       clearTimeout(QzBar.timer);
-      QzBar.timer = setTimeout(function () {
-        if (QzBar.busy()) QzBar.later();
-        else QzBar.hide();
-      }, QzBar.kIdle * 1000);
+      QzBar.timer = setTimeout(function() {
+        if (QzBar.busy())
+          QzBar.later();
+        else
+          QzBar.hide();
+      }, QzBar.idle * 1000);
     },
 
-    hide: function () {
+    hide: function() {
       clearTimeout(QzBar.timer);
       if (QzBar.bar) QzBar.bar.classList.remove('shown');
     },
 
     // The captions turned on or off, by C or the address too.
-    refresh: function () {
+    refresh: function() {
       if (!QzBar.bar) return;
       QzBar.bar.querySelector('[data-do=captions]').setAttribute('aria-pressed', String(QzPage.captions));
       QzBar.place();
@@ -120,7 +123,7 @@ mergeInto(LibraryManager.library, {
 
     // In the letterbox where it has room (under the picture, or beside it as a column),
     // else over the picture's bottom right, away from the prompts' words at its left.
-    place: function () {
+    place: function() {
       var bar = QzBar.bar;
       if (!bar || !bar.classList.contains('shown')) return;
       var r = QzWeb.canvas.getBoundingClientRect();
@@ -145,7 +148,7 @@ mergeInto(LibraryManager.library, {
       bar.style.left = Math.max(0, left) + 'px';
     },
 
-    act: function (what) {
+    act: function(what) {
       if (what === 'captions') {
         QzPage.showCaptions(!QzPage.captions);
         QzPage.keepCaptions();
@@ -160,7 +163,7 @@ mergeInto(LibraryManager.library, {
       QzBar.show();
     },
 
-    closeHelp: function () {
+    closeHelp: function() {
       QzBar.help.hidden = true;
       QzWeb.canvas.focus({ preventScroll: true });
       QzBar.later();
@@ -169,7 +172,7 @@ mergeInto(LibraryManager.library, {
     // A key, before the page's and the program's: true when it is the bar's. Enter and
     // space press a focused button; Tab goes round the buttons, Shift+Tab from outside
     // comes into them (Tab alone is the overview's); Esc leaves them.
-    key: function (e) {
+    key: function(e) {
       var bar = QzBar.bar;
       if (!bar) return false;
       if (!QzBar.help.hidden) {
@@ -202,8 +205,10 @@ mergeInto(LibraryManager.library, {
       if (e.key === 'Tab' || e.key === 'Escape') {
         e.preventDefault();
         var next = e.key === 'Tab' ? buttons[at + (e.shiftKey ? -1 : 1)] : null;
-        if (next) next.focus();
-        else QzWeb.canvas.focus({ preventScroll: true });
+        if (next)
+          next.focus();
+        else
+          QzWeb.canvas.focus({preventScroll: true});
         if (!next) QzBar.later();
         return true;
       }

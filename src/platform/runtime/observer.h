@@ -26,8 +26,7 @@ class Observer {
   virtual void timePassed(double /*from*/, double /*until*/, const machine::Machine& /*machine*/) {}
   // The run-time error report is on the screen and waits for its key; `routine` is
   // the program's routine the error passed through, or "".
-  virtual void errorReported(const runtime::RuntimeError& /*error*/, std::string_view /*routine*/) {
-  }
+  virtual void errorReported(const RuntimeError& /*error*/, std::string_view /*routine*/) {}
   // At every end of the run, once the last note has sounded: finish what is written.
   // Throws OutputError when that fails.
   virtual void runEnded(double /*end*/, const machine::Machine& /*machine*/) {}

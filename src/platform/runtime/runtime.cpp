@@ -87,7 +87,7 @@ int Runtime::run(const std::function<void()>& program) {
 int Runtime::runProgram(const std::function<void()>& program) {
   try {
     program();
-  } catch (const runtime::RuntimeError& error) {
+  } catch (const RuntimeError& error) {
     int status = kStatusFailure;
     try {
       errorReport(error);
@@ -356,50 +356,49 @@ void Runtime::openForInput(int fileNumber, std::string_view dosPath) {
   std::string hostPath(dosPath);
   for (char& c : hostPath)
     if (c == '\\') c = '/';
-  if (hostPath.empty()) runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
+  if (hostPath.empty()) Raise(Err::BadFileName, kWhere, hostPath);
   const std::string& path = hostPath;
   if (const std::string parent = ParentFolder(path); !parent.empty()) {
     struct stat st {};
     const int error = ::stat(parent.c_str(), &st) == 0 ? 0 : errno;
-    if (error == ENAMETOOLONG) runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
-    if (error == EACCES) runtime::Raise(runtime::Err::PathFileAccessError, kWhere, hostPath);
-    if (error != 0 || !S_ISDIR(st.st_mode))
-      runtime::Raise(runtime::Err::PathNotFound, kWhere, hostPath);
+    if (error == ENAMETOOLONG) Raise(Err::BadFileName, kWhere, hostPath);
+    if (error == EACCES) Raise(Err::PathFileAccessError, kWhere, hostPath);
+    if (error != 0 || !S_ISDIR(st.st_mode)) Raise(Err::PathNotFound, kWhere, hostPath);
   }
   // Only the name is looked at here; what the path is, ReadInputFile finds out.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG)
-    runtime::Raise(runtime::Err::BadFileName, kWhere, hostPath);
+    Raise(Err::BadFileName, kWhere, hostPath);
   InputFile input = ReadInputFile(path);
   switch (input.refusal) {
     case InputRefusal::None:
       break;
     case InputRefusal::Missing:
-      runtime::Raise(runtime::Err::FileNotFound, kWhere, hostPath);
+      Raise(Err::FileNotFound, kWhere, hostPath);
     case InputRefusal::ReadFailed:
       WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
-      runtime::Raise(runtime::Err::DeviceIoError, kWhere, hostPath);
+      Raise(Err::DeviceIoError, kWhere, hostPath);
     default:
       // A folder, a device, a FIFO, a file too large or not readable: what the run-time
       // says of a path it cannot open as a file.
       WriteConsole("qzpresent: " + Printable(hostPath) + " " + input.why + "\n");
-      runtime::Raise(runtime::Err::PathFileAccessError, kWhere, hostPath);
+      Raise(Err::PathFileAccessError, kWhere, hostPath);
   }
-  files_.insert_or_assign(fileNumber, runtime::SequentialInput(std::move(input.bytes)));
+  files_.insert_or_assign(fileNumber, SequentialInput(std::move(input.bytes)));
 }
 
-runtime::SequentialInput& Runtime::file(int fileNumber) {
+SequentialInput& Runtime::file(int fileNumber) {
   auto it = files_.find(fileNumber);
   // Bad file number: an error the run-time's table names only as undefined.
-  if (it == files_.end()) throw runtime::RuntimeError(52, "INPUT #");
+  if (it == files_.end()) throw RuntimeError(52, "INPUT #");
   return it->second;
 }
 
 void Runtime::closeFile(int fileNumber) { files_.erase(fileNumber); }
 
-void Runtime::errorReport(const runtime::RuntimeError& error) {
+void Runtime::errorReport(const RuntimeError& error) {
   auto& text = machine_.text;
-  const std::string_view message = runtime::ErrorMessage(error.number());
+  const std::string_view message = ErrorMessage(error.number());
   // The location line: the program's routine, the service that failed, the file.
   std::string location = "  ";
   if (!failedRoutine_.empty()) location += std::string(failedRoutine_) + ": ";

@@ -108,7 +108,7 @@ class Runtime {
 
   // Files.
   void openForInput(int fileNumber, std::string_view dosPath);
-  runtime::SequentialInput& file(int fileNumber);
+  SequentialInput& file(int fileNumber);
   void closeFile(int fileNumber);
 
   // The segment of single-byte reads and writes.
@@ -134,7 +134,7 @@ class Runtime {
   bool emulated() const { return replay_ || host_.emulated(); }
   double nextClockChange(double t) const;
   void endIfStuck();
-  void errorReport(const runtime::RuntimeError& error);
+  void errorReport(const RuntimeError& error);
   int finish(int status);
   template <class F>
   void tellObservers(F&& f);
@@ -164,7 +164,7 @@ class Runtime {
   };
   std::optional<Replay> replay_;
   Runtime* outer_;
-  std::map<int, runtime::SequentialInput> files_;
+  std::map<int, SequentialInput> files_;
   int segment_ = 0;
   std::vector<std::string_view> routines_;
   std::string_view failedRoutine_;

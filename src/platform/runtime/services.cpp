@@ -191,17 +191,17 @@ std::string InputItem(int fileNumber) { return Rt().file(fileNumber).readItem("I
 void CloseFile(int fileNumber) { Rt().closeFile(fileNumber); }
 
 void EndProgram(int status, std::string_view consoleMessage) {
-  if (!consoleMessage.empty()) runtime::WriteConsole(SjisToUtf8(consoleMessage) + "\n");
-  throw runtime::ProgramExit{status};
+  if (!consoleMessage.empty()) WriteConsole(SjisToUtf8(consoleMessage) + "\n");
+  throw ProgramExit{status};
 }
 
 RoutineScope::RoutineScope(std::string_view name)
     : name_(name), exceptions_(std::uncaught_exceptions()) {
-  if (auto* rt = runtime::Runtime::currentOrNull()) rt->enterRoutine(name);
+  if (auto* rt = Runtime::currentOrNull()) rt->enterRoutine(name);
 }
 
 RoutineScope::~RoutineScope() {
-  if (auto* rt = runtime::Runtime::currentOrNull())
+  if (auto* rt = Runtime::currentOrNull())
     rt->leaveRoutine(name_, std::uncaught_exceptions() > exceptions_);
 }
 
